@@ -1,0 +1,120 @@
+#include "engine/foundation/convert.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/foundation/text.h"
+
+namespace glint {
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<int32_t> ParseInteger(std::string_view text)
+{
+    std::string_view s = TrimLeftBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    bool hex = false;
+    if (!s.empty() && (s.front() == '$' || s.front() == 'x' || s.front() == 'X')) {
+        hex = true;
+        s.remove_prefix(1);
+    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        hex = true;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return std::nullopt;
+
+    if (hex) {
+        if (s.size() > 8) return std::nullopt;
+        uint32_t bits = 0;
+        for (char c : s) {
+            const int d = HexDigit(c);
+            if (d < 0) return std::nullopt;
+            bits = (bits << 4) | static_cast<uint32_t>(d);
+        }
+        if (negative) bits = 0u - bits;
+        return static_cast<int32_t>(bits);
+    }
+
+    uint64_t magnitude = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+        if (magnitude > 2147483648ull) return std::nullopt;
+    }
+    if (!negative && magnitude > 2147483647ull) return std::nullopt;
+    return negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                    : static_cast<int32_t>(magnitude);
+}
+
+std::optional<double> ParseFloat(std::string_view text)
+{
+    std::string_view s = TrimBlanks(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    // from_chars would take "inf", "nan"; the data never means them.
+    for (char c : s) {
+        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' ||
+                             c == 'e' || c == 'E';
+        if (!allowed) return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+std::string FormatFloat(double value)
+{
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    // %G writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
+    std::string out(buffer);
+    const auto e = out.find('E');
+    if (e == std::string::npos) return out;
+    std::string mantissa = out.substr(0, e);
+    std::string exponent = out.substr(e + 1);
+    std::string sign;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        if (exponent[0] == '-') sign = "-";
+        exponent.erase(0, 1);
+    }
+    const auto firstDigit = exponent.find_first_not_of('0');
+    exponent = firstDigit == std::string::npos ? "0" : exponent.substr(firstDigit);
+    return mantissa + "E" + sign + exponent;
+}
+
+std::optional<int32_t> RoundHalfEvenChecked(double value) noexcept
+{
+    if (std::isnan(value)) return std::nullopt;
+    const double r = std::nearbyint(value); // the default rounding mode is to nearest, ties even
+    if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+int32_t RoundHalfEven(double value) noexcept
+{
+    if (std::isnan(value)) return 0;
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+} // namespace glint

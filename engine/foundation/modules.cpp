@@ -1,0 +1,37 @@
+#include "engine/foundation/modules.h"
+
+#include <string>
+
+#include "engine/foundation/log.h"
+
+namespace glint {
+
+void TModuleSequence::Start()
+{
+    try {
+        while (m_started < m_modules.size()) {
+            if (m_modules[m_started].start) m_modules[m_started].start();
+            ++m_started;
+        }
+    } catch (...) {
+        End();
+        throw;
+    }
+}
+
+void TModuleSequence::End() noexcept
+{
+    while (m_started > 0) {
+        const ModuleSteps& module = m_modules[--m_started];
+        if (!module.end) continue;
+        try {
+            module.end();
+        } catch (const std::exception& e) {
+            LogError("startup", std::string("end step of ") + module.name + " failed: " + e.what());
+        } catch (...) {
+            LogError("startup", std::string("end step of ") + module.name + " failed");
+        }
+    }
+}
+
+} // namespace glint

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# One command to set up, build and start glintmarsh, or to build and run the whole test suite.
+#   ./setup.sh run    install what is missing, build the game, start it
+#   ./setup.sh test   install what is missing, build everything, run the tests (twice: a plain
+#                     build with warnings as errors, and a build with address and
+#                     undefined-behaviour sanitizers)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+# Debian 12 packages the build needs (the last line only for tests and benchmarks).
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libpugixml-dev
+  libopenmpt-dev libvorbis-dev libfreetype-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmuparser-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These Debian packages are missing; install them, then run this command again:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 4)
+
+if [ "$mode" = run ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DGLINT_BUILD_TESTS=OFF -DGLINT_BUILD_BENCH=OFF
+  cmake --build build/release --target game_folder -j "$jobs"
+  exec build/release/game/glintmarsh
+fi
+
+# Tests: the plain build first (it also builds the tools and benchmarks), then the sanitizers.
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_WERROR=ON
+cmake --build build/ci -j "$jobs"
+ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLINT_WERROR=ON \
+      -DGLINT_SANITIZE=ON -DGLINT_BUILD_BENCH=OFF
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600

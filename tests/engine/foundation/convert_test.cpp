@@ -1,0 +1,98 @@
+#include "engine/foundation/convert.h"
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/variant.h"
+
+namespace glint {
+namespace {
+
+TEST(ParseIntegerTest, DecimalAndHexadecimalForms)
+{
+    struct Case {
+        const char* text;
+        std::optional<int32_t> value;
+    } cases[] = {
+        {"12", 12},           {" 12", 12},        {"12px", std::nullopt}, {"12 ", std::nullopt},
+        {"-7", -7},           {"+7", 7},          {"$1F", 31},            {"0x1F", 31},
+        {"x1f", 31},          {"X1F", 31},        {"$FF00FF00", static_cast<int32_t>(0xFF00FF00u)},
+        {"$FFFFFFFF", -1},    {"$123456789", std::nullopt},               {"", std::nullopt},
+        {"$", std::nullopt},  {"-", std::nullopt}, {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},             {"2147483648", std::nullopt},
+        {"1.5", std::nullopt}, {"$G", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
+}
+
+TEST(ParseFloatTest, PointWhateverTheLocale)
+{
+    // A locale with a decimal comma must not change the reading.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"2.5", 2.5}, {"0.5", 0.5}, {" -1.25 ", -1.25}, {"1.5E-5", 1.5e-5}, {".5", 0.5},
+        {"3", 3.0},   {"", std::nullopt}, {"abc", std::nullopt}, {"2,5", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseFloat(c.text), c.value) << c.text;
+    EXPECT_EQ(FormatFloat(2.5), "2.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FormatFloatTest, GeneralFormWithFifteenDigits)
+{
+    EXPECT_EQ(FormatFloat(3), "3");
+    EXPECT_EQ(FormatFloat(0.25), "0.25");
+    EXPECT_EQ(FormatFloat(1.5e-5), "1.5E-5");
+    EXPECT_EQ(FormatFloat(0.0001), "0.0001");
+    EXPECT_EQ(FormatFloat(1e20), "1E20");
+    EXPECT_EQ(FormatFloat(-2.75), "-2.75");
+    EXPECT_EQ(FormatFloat(0.1), "0.1");
+    EXPECT_EQ(FormatFloat(1.0 / 3.0), "0.333333333333333");
+}
+
+TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbourAndLimitsSaturate)
+{
+    struct Case {
+        double value;
+        int32_t rounded;
+    } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3},
+        {1e12, std::numeric_limits<int32_t>::max()}, {-1e12, std::numeric_limits<int32_t>::min()},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+    EXPECT_EQ(RoundHalfEvenChecked(1e12), std::nullopt);
+    EXPECT_EQ(RoundHalfEvenChecked(std::nan("")), std::nullopt);
+    EXPECT_EQ(RoundHalfEvenChecked(-3.5), -4);
+}
+
+TEST(VariantTest, ConversionsAnswerNoValueWhereTheTextDoesNotConvert)
+{
+    EXPECT_EQ(Variant("12").ToInt(), 12);
+    EXPECT_EQ(Variant("twelve").ToInt(), std::nullopt);
+    EXPECT_EQ(Variant().ToInt(), std::nullopt);
+    EXPECT_EQ(Variant::Null().ToInt(), std::nullopt);
+    EXPECT_EQ(Variant(2.5).ToInt(), 2);
+    EXPECT_EQ(Variant(1e30).ToInt(), std::nullopt);
+    EXPECT_EQ(Variant("0.5").ToFloat(), 0.5);
+    EXPECT_EQ(Variant("yes").ToBool(), true);
+    EXPECT_EQ(Variant("Yes").ToBool(), std::nullopt);
+    EXPECT_EQ(Variant(12).ToText(), "12");
+    EXPECT_EQ(Variant(true).ToText(), "yes");
+    EXPECT_EQ(Variant(0.25).ToText(), "0.25");
+    EXPECT_EQ(Variant::Null().ToText(), "");
+    EXPECT_FALSE(Variant("5") == Variant(5)); // a text is a key, an integer a position
+}
+
+} // namespace
+} // namespace glint

@@ -1,0 +1,19 @@
+#include "support/log_capture.h"
+
+namespace glint::test {
+
+LogCapture::LogCapture()
+{
+    m_previous = SetDebugSink([this](std::string_view line) { m_lines.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { SetDebugSink(std::move(m_previous)); }
+
+bool LogCapture::Contains(const std::string& text) const
+{
+    for (const std::string& line : m_lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace glint::test
