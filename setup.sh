@@ -3,7 +3,7 @@
 #   ./setup.sh run    install what is missing, build the game, start it
 #   ./setup.sh test   install what is missing, build everything, run the tests (twice: a plain
 #                     build with warnings as errors, and a build with address and
-#                     undefined-behaviour sanitizers)
+#                     undefined-behaviour sanitizers), then run each fuzz target briefly
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,12 +13,13 @@ case "$mode" in
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
-# Debian 12 packages the build needs (the last line only for tests and benchmarks).
+# Debian 12 packages the build needs (the last two lines only for tests, fuzzing and benchmarks).
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libpugixml-dev
   libopenmpt-dev libvorbis-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmuparser-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -58,3 +59,21 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLINT_WERROR=ON \
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+
+# Fuzzing: clang with libFuzzer, each target for a few seconds (FUZZ_SECONDS to change it).
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DGLINT_FUZZ=ON -DGLINT_BUILD_TESTS=OFF -DGLINT_BUILD_BENCH=OFF
+cmake --build build/fuzz --target fuzz_all -j "$jobs"
+for target in build/fuzz/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target" _fuzz)
+  corpus=build/fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=tests/fuzz/corpus/$name
+  [ -d "$seeds" ] || seeds=
+  echo "fuzzing $name"
+  "$target" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=5 -rss_limit_mb=1024 \
+            -print_final_stats=0 "$corpus" $seeds 2>build/fuzz/$name.log \
+    || { tail -50 build/fuzz/$name.log; exit 1; }
+done
+echo "all tests and fuzz runs passed"
