@@ -1,0 +1,65 @@
+// How the platform's audio devices spell their 32-bit handles (kind, generation, slot index),
+// and the one rule that picks the channel a sample's next playback gets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "engine/core/audio_device.h"
+
+namespace glint {
+
+enum class AudioHandleKind : std::uint32_t { None = 0, Music = 1, Sample = 2, Channel = 3 };
+
+// Bits 30-31 the kind, 16-29 the generation (1..kMaxAudioGeneration, never 0), 0-15 the slot.
+inline constexpr std::uint32_t kMaxAudioGeneration = 0x3FFF;
+inline constexpr std::size_t kMaxAudioSlots = 0x10000;
+
+struct AudioHandleParts {
+    AudioHandleKind kind = AudioHandleKind::None;
+    std::uint32_t generation = 0;
+    std::uint32_t index = 0;
+};
+
+constexpr AudioHandle MakeAudioHandle(AudioHandleKind kind, std::uint32_t generation, std::uint32_t index)
+{
+    return (static_cast<std::uint32_t>(kind) << 30) | ((generation & kMaxAudioGeneration) << 16) |
+           (index & 0xFFFFu);
+}
+
+constexpr AudioHandleParts SplitAudioHandle(AudioHandle handle)
+{
+    return {static_cast<AudioHandleKind>(handle >> 30), (handle >> 16) & kMaxAudioGeneration, handle & 0xFFFFu};
+}
+
+// The generation a slot takes when it is handed out again: 1, 2, ... kMaxAudioGeneration, 1 ...
+constexpr std::uint32_t NextAudioGeneration(std::uint32_t generation)
+{
+    return generation % kMaxAudioGeneration + 1;
+}
+
+// What the playback rule needs to know of one existing channel of a sample.
+struct PlaybackSlotState {
+    bool busy = false;        // playing or paused
+    std::uint64_t order = 0;  // when it was last handed out or started; smaller = longer ago
+};
+
+// The channel the next playback of a sample gets (the "not only new" rule of AudioDevice):
+// nothing = make a new channel (the sample is below its limit); otherwise the position in
+// slots of the channel to reuse: the stopped one with the smallest order, else the busy one
+// with the smallest order.
+inline std::optional<std::size_t> ChoosePlaybackSlot(std::span<const PlaybackSlotState> slots, std::size_t limit)
+{
+    if (slots.size() < limit || slots.empty()) return std::nullopt;
+    std::optional<std::size_t> stopped;
+    std::optional<std::size_t> busy;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        std::optional<std::size_t>& best = slots[i].busy ? busy : stopped;
+        if (!best || slots[i].order < slots[*best].order) best = i;
+    }
+    return stopped ? stopped : busy;
+}
+
+} // namespace glint
