@@ -1,0 +1,71 @@
+// The AVX2 rows: eight pixels per vector, used only where the processor reports AVX2.
+//
+// WARNING: everything below the target pragma is compiled for AVX2. Standard headers are
+// included above it so that no inline library function shared with other files gets an AVX2
+// body; only this file's own (internal) code lives inside the region.
+#include <cstdint>
+
+#include "engine/surface/blend_tables.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "engine/surface/blend_simd.h"
+
+namespace glint::blend::avx2 {
+namespace {
+
+struct V {
+    using Reg = __m256i;
+    static constexpr int kPixels = 8;
+
+    static Reg Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static Reg Zero() { return _mm256_setzero_si256(); }
+    static Reg Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static Reg Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static Reg Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    // Unpack and pack both work within each 128-bit half, so Pack(Lo, Hi) keeps pixel order.
+    static Reg Lo(Reg v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+    static Reg Hi(Reg v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+    static Reg Pack(Reg lo, Reg hi) { return _mm256_packus_epi16(lo, hi); }
+    static Reg Add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+    static Reg Sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
+    static Reg Mul16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+    static Reg MulHi16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
+    static Reg Shr16(Reg a, int n) { return _mm256_srli_epi16(a, n); }
+    static Reg Max16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
+    static Reg Gt16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
+    static Reg Eq32(Reg a, Reg b) { return _mm256_cmpeq_epi32(a, b); }
+    static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+    static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+    static Reg Select(Reg mask, Reg a, Reg b) { return _mm256_blendv_epi8(b, a, mask); }
+    static Reg Alpha16(Reg v)
+    {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+};
+
+} // namespace
+
+const RowKernels& Kernels() noexcept
+{
+    static const RowKernels kTable = simd::MakeKernels<V>();
+    return kTable;
+}
+
+} // namespace glint::blend::avx2
+
+#pragma GCC pop_options
+
+#else
+
+namespace glint::blend::avx2 {
+const RowKernels& Kernels() noexcept { return scalar::Kernels(); }
+} // namespace glint::blend::avx2
+
+#endif

@@ -1,0 +1,60 @@
+// The SSE2 rows: four pixels per vector. SSE2 is part of every x86-64 processor.
+#include "engine/surface/blend_tables.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+
+#include "engine/surface/blend_simd.h"
+
+namespace glint::blend::sse2 {
+namespace {
+
+struct V {
+    using Reg = __m128i;
+    static constexpr int kPixels = 4;
+
+    static Reg Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint32_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static Reg Zero() { return _mm_setzero_si128(); }
+    static Reg Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static Reg Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    static Reg Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static Reg Lo(Reg v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+    static Reg Hi(Reg v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+    static Reg Pack(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }
+    static Reg Add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
+    static Reg Sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
+    static Reg Mul16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
+    static Reg MulHi16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
+    static Reg Shr16(Reg a, int n) { return _mm_srli_epi16(a, n); }
+    static Reg Max16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+    static Reg Gt16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
+    static Reg Eq32(Reg a, Reg b) { return _mm_cmpeq_epi32(a, b); }
+    static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+    static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+    static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
+    static Reg Select(Reg mask, Reg a, Reg b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // Each pixel's alpha lane copied into its four lanes.
+    static Reg Alpha16(Reg v)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+};
+
+} // namespace
+
+const RowKernels& Kernels() noexcept
+{
+    static const RowKernels kTable = simd::MakeKernels<V>();
+    return kTable;
+}
+
+} // namespace glint::blend::sse2
+
+#else
+
+namespace glint::blend::sse2 {
+const RowKernels& Kernels() noexcept { return scalar::Kernels(); }
+} // namespace glint::blend::sse2
+
+#endif
