@@ -104,16 +104,9 @@ std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string&
     }
     const int checkedRate = rate < kMinPcmRate || rate > kMaxPcmRate ? 0 : static_cast<int>(rate);
     if (std::string shape = CheckPcmShape(static_cast<std::uint64_t>(total), channels, checkedRate); !shape.empty()) {
-        error = shape;
+        error = "Ogg Vorbis stream: " + shape;
         return std::nullopt;
     }
-    // A stream cut short or followed by junk ends before the data does; the pages that remain
-    // would decode, but the sound would stop early, so such a file counts as damaged.
-    if (ov_raw_total(vf, -1) != static_cast<ogg_int64_t>(file.size())) {
-        error = "truncated or damaged Ogg Vorbis stream";
-        return std::nullopt;
-    }
-
     PcmBuffer pcm;
     pcm.channels = channels;
     pcm.rate = static_cast<int>(rate);
@@ -134,6 +127,12 @@ std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string&
     }
     if (filled < expected) {
         error = "Ogg Vorbis stream shorter than it declares";
+        return std::nullopt;
+    }
+    // A file cut inside a page (or followed by junk) still decodes up to its last whole page;
+    // the sound would stop early, so it counts as damaged.
+    if (ov_raw_tell(vf) != static_cast<ogg_int64_t>(file.size())) {
+        error = "truncated or damaged Ogg Vorbis stream";
         return std::nullopt;
     }
     return pcm;

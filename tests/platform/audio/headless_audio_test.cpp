@@ -1,0 +1,171 @@
+#include "platform/headless/headless_audio.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/audio_handles.h"
+#include "platform/audio/mixer.h"
+#include "platform/sdl/sdl_audio.h"
+#include "sound_bytes.h"
+
+namespace glint {
+namespace {
+
+const std::vector<std::byte> kFile(64, std::byte{1});
+
+TEST(SilentAudioDeviceTest, EverythingDoesNothingAndAnswersZero)
+{
+    SilentAudioDevice device;
+    EXPECT_FALSE(device.Init());
+    device.Start();
+    device.Pause();
+    EXPECT_EQ(device.MusicLoad(kFile), kNoAudioHandle);
+    const AudioHandle sample = device.SampleLoad(kFile, 4, true);
+    EXPECT_EQ(sample, kNoAudioHandle);
+    EXPECT_EQ(device.SampleGetChannel(sample), kNoAudioHandle);
+    device.ChannelSetAttributes(0, 50, 0);
+    device.ChannelSlideAttributes(0, kSlideToStop, 100);
+    device.ChannelPlay(0, true);
+    EXPECT_EQ(device.ChannelIsActive(0), ChannelActivity::Stopped);
+    device.ChannelPause(0);
+    device.ChannelStop(0);
+    device.SampleStop(0);
+    device.SampleFree(0);
+    device.MusicFree(0);
+    device.Free();
+}
+
+TEST(RecordingAudioDeviceTest, RecordsEveryCallInOrderWithItsArgumentsAndAnswer)
+{
+    RecordingAudioDevice device;
+    ASSERT_TRUE(device.Init());
+    const AudioHandle music = device.MusicLoad(kFile);
+    const AudioHandle sample = device.SampleLoad(kFile, 3, true);
+    const AudioHandle channel = device.SampleGetChannel(sample);
+    device.ChannelSetAttributes(channel, 28, kPanUnchanged);
+    device.ChannelPlay(channel, true);
+    device.ChannelSlideAttributes(music, 30, 2000);
+    const ChannelActivity activity = device.ChannelIsActive(channel);
+    device.Pause();
+
+    EXPECT_EQ(SplitAudioHandle(music).kind, AudioHandleKind::Music);
+    EXPECT_EQ(SplitAudioHandle(sample).kind, AudioHandleKind::Sample);
+    EXPECT_EQ(SplitAudioHandle(channel).kind, AudioHandleKind::Channel);
+    EXPECT_EQ(activity, ChannelActivity::Playing);
+    const std::vector<AudioCall> expected = {
+        {AudioOp::Init, {}, 1},
+        {AudioOp::MusicLoad, {64}, music},
+        {AudioOp::SampleLoad, {64, 3, 1}, sample},
+        {AudioOp::SampleGetChannel, {sample}, channel},
+        {AudioOp::ChannelSetAttributes, {channel, 28, kPanUnchanged}, 0},
+        {AudioOp::ChannelPlay, {channel, 1}, 0},
+        {AudioOp::ChannelSlideAttributes, {music, 30, 2000}, 0},
+        {AudioOp::ChannelIsActive, {channel}, 1},
+        {AudioOp::Pause, {}, 0},
+    };
+    EXPECT_EQ(device.Calls(), expected);
+    EXPECT_EQ(device.Calls(AudioOp::ChannelPlay).size(), 1u);
+    EXPECT_EQ(expected[6].ToText(), "ChannelSlideAttributes(" + std::to_string(music) + ", 30, 2000) -> 0");
+}
+
+TEST(RecordingAudioDeviceTest, ActivityFollowsTheCallsAndTheTest)
+{
+    RecordingAudioDevice device;
+    const AudioHandle music = device.MusicLoad(kFile);
+    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Stopped);
+    device.ChannelPlay(music, true);
+    device.ChannelPause(music);
+    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Paused);
+    device.ChannelPlay(music, false);
+    // A fade to a stop keeps playing until the test lets the slides finish.
+    device.ChannelSlideAttributes(music, kSlideToStop, 2000);
+    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Playing);
+    device.FinishSlides();
+    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Stopped);
+    // A slide cancelled by a new volume does not stop it.
+    device.ChannelPlay(music, false);
+    device.ChannelSlideAttributes(music, kSlideToStop, 2000);
+    device.ChannelSetAttributes(music, 40, kPanUnchanged);
+    device.FinishSlides();
+    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Playing);
+
+    const AudioHandle sample = device.SampleLoad(kFile, 2, false);
+    const AudioHandle channel = device.SampleGetChannel(sample);
+    device.ChannelPlay(channel, true);
+    device.SetActivity(channel, ChannelActivity::Stopped); // the sound ended
+    EXPECT_EQ(device.ChannelIsActive(channel), ChannelActivity::Stopped);
+    device.ChannelPlay(channel, true);
+    device.SampleStop(sample);
+    EXPECT_EQ(device.ChannelIsActive(channel), ChannelActivity::Stopped);
+
+    device.SetLoadsFail(true);
+    EXPECT_EQ(device.SampleLoad(kFile, 1, false), kNoAudioHandle);
+    EXPECT_EQ(device.MusicLoad(kFile), kNoAudioHandle);
+    device.SetInitResult(false);
+    EXPECT_FALSE(device.Init());
+
+    device.Free();
+    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Stopped);
+    EXPECT_EQ(device.SampleGetChannel(sample), kNoAudioHandle);
+}
+
+// The recording device hands out the handles the mixer would, under the same playback rule.
+TEST(RecordingAudioDeviceTest, PlaybackRuleMatchesTheMixer)
+{
+    RecordingAudioDevice recorder;
+    Mixer mixer{nullptr, &DecodeWavWithSdl};
+    const test::Bytes wav = test::MakeWav16(test::ConstantPcm(1000, 500), 1, 44100);
+    AudioDevice* devices[] = {&recorder, &mixer};
+    std::vector<std::vector<ChannelActivity>> seen;
+    for (AudioDevice* device : devices) {
+        const AudioHandle sample = device->SampleLoad(wav, 2, true);
+        const AudioHandle first = device->SampleGetChannel(sample);
+        const AudioHandle second = device->SampleGetChannel(sample);
+        device->ChannelPlay(first, true);
+        device->ChannelPlay(second, true);
+        const AudioHandle third = device->SampleGetChannel(sample); // takes over first
+        device->ChannelPlay(third, true);
+        device->ChannelStop(second);
+        const AudioHandle fourth = device->SampleGetChannel(sample); // takes the stopped second
+        std::vector<ChannelActivity> activity;
+        for (AudioHandle h : {first, second, third, fourth}) activity.push_back(device->ChannelIsActive(h));
+        seen.push_back(activity);
+        EXPECT_EQ(SplitAudioHandle(third).index, SplitAudioHandle(first).index);
+        EXPECT_EQ(SplitAudioHandle(fourth).index, SplitAudioHandle(second).index);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], (std::vector<ChannelActivity>{ChannelActivity::Stopped, ChannelActivity::Stopped,
+                                                     ChannelActivity::Playing, ChannelActivity::Stopped}));
+}
+
+TEST(PlaybackRuleTest, ChoosesNewThenStoppedThenLongestBusy)
+{
+    struct Case {
+        const char* name;
+        std::vector<PlaybackSlotState> slots;
+        std::size_t limit;
+        std::optional<std::size_t> choice;
+    } cases[] = {
+        {"below the limit", {{true, 1}}, 2, std::nullopt},
+        {"empty", {}, 1, std::nullopt},
+        {"oldest stopped", {{true, 1}, {false, 5}, {false, 3}}, 3, 2},
+        {"oldest busy", {{true, 7}, {true, 2}, {true, 4}}, 3, 1},
+        {"stopped before older busy", {{true, 1}, {false, 9}}, 2, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChoosePlaybackSlot(c.slots, c.limit), c.choice) << c.name;
+}
+
+TEST(AudioHandleTest, CarriesKindGenerationAndIndexAndIsNeverZero)
+{
+    const AudioHandle handle = MakeAudioHandle(AudioHandleKind::Channel, kMaxAudioGeneration, 0xFFFF);
+    const AudioHandleParts parts = SplitAudioHandle(handle);
+    EXPECT_EQ(parts.kind, AudioHandleKind::Channel);
+    EXPECT_EQ(parts.generation, kMaxAudioGeneration);
+    EXPECT_EQ(parts.index, 0xFFFFu);
+    EXPECT_NE(MakeAudioHandle(AudioHandleKind::Music, 1, 0), kNoAudioHandle);
+    EXPECT_EQ(NextAudioGeneration(kMaxAudioGeneration), 1u); // wraps past 0
+}
+
+} // namespace
+} // namespace glint
