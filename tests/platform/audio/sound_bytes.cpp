@@ -65,8 +65,9 @@ std::vector<std::int16_t> ConstantPcm(std::int16_t value, std::size_t frames, in
     return std::vector<std::int16_t>(frames * static_cast<std::size_t>(channels), value);
 }
 
-Bytes MakeMod(const std::vector<std::int8_t>& sampleData, bool loop, const std::vector<ModNote>& notes)
+Bytes MakeMod(const std::vector<std::int8_t>& sampleData, bool loop, const std::vector<ModNote>& notes, int channels)
 {
+    const std::size_t width = static_cast<std::size_t>(channels);
     Bytes out;
     const char title[20] = "glint test";
     for (char c : title) out.push_back(static_cast<std::byte>(c));
@@ -82,10 +83,10 @@ Bytes MakeMod(const std::vector<std::int8_t>& sampleData, bool loop, const std::
     out.push_back(std::byte{1});   // song length: one order
     out.push_back(std::byte{127}); // restart byte, unused
     for (int i = 0; i < 128; ++i) out.push_back(std::byte{0});
-    PutText(out, "M.K.");
-    Bytes pattern(64 * 4 * 4, std::byte{0});
+    PutText(out, channels == 16 ? "16CH" : channels == 8 ? "8CHN" : "M.K.");
+    Bytes pattern(64 * width * 4, std::byte{0});
     for (const ModNote& n : notes) {
-        std::byte* cell = &pattern[static_cast<std::size_t>((n.row * 4 + n.channel) * 4)];
+        std::byte* cell = &pattern[(static_cast<std::size_t>(n.row) * width + static_cast<std::size_t>(n.channel)) * 4];
         cell[0] = static_cast<std::byte>((n.sample & 0xF0) | ((n.period >> 8) & 0x0F));
         cell[1] = static_cast<std::byte>(n.period & 0xFF);
         cell[2] = static_cast<std::byte>(((n.sample & 0x0F) << 4) | (n.effect & 0x0F));

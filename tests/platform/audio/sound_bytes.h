@@ -19,16 +19,18 @@ std::vector<std::int16_t> ConstantPcm(std::int16_t value, std::size_t frames, in
 // One note of a module pattern.
 struct ModNote {
     int row = 0;
-    int channel = 0;  // 0..3
+    int channel = 0;  // 0 .. channels - 1
     int period = 428; // Amiga period; 428 is C-2
     int sample = 1;   // 1..31; 0 = no sample change
     int effect = 0;   // effect command 0..15
     int param = 0;
 };
 
-// A "M.K." module with one pattern played once per pass of the song, and one sample (signed
-// 8-bit data, an even number of bytes) that loops over loopStart..end when loop is set.
-Bytes MakeMod(const std::vector<std::int8_t>& sampleData, bool loop, const std::vector<ModNote>& notes);
+// A ProTracker module of 4 ("M.K."), 8 ("8CHN") or 16 ("16CH") channels with one pattern
+// played once per pass of the song, and one sample (signed 8-bit data, an even number of
+// bytes) that loops whole when loop is set.
+Bytes MakeMod(const std::vector<std::int8_t>& sampleData, bool loop, const std::vector<ModNote>& notes,
+              int channels = 4);
 // A square wave of the given period in bytes, repeated to length bytes.
 std::vector<std::int8_t> SquareWave(std::size_t length, std::size_t period, std::int8_t level);
 
