@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace glint {
 
@@ -59,12 +60,13 @@ public:
     virtual void Pause() = 0;
 
     // Module music from a whole file in memory (copied; the caller may free its buffer),
-    // always looping. 0 when the data is no module the device can play.
-    [[nodiscard]] virtual AudioHandle MusicLoad(std::span<const std::byte> file) = 0;
-    // A sample from a whole WAV or OGG Vorbis file in memory, decoded now; maxPlaybacks below
-    // 1 counts as 1. 0 when the data cannot be decoded.
-    [[nodiscard]] virtual AudioHandle SampleLoad(std::span<const std::byte> file, int maxPlaybacks,
-                                                 bool loop) = 0;
+    // always looping. 0 when the data is no module the device can play. name is the file's
+    // name for the failure's log line. (NOTE: every device repeats the same empty default.)
+    [[nodiscard]] virtual AudioHandle MusicLoad(std::span<const std::byte> file, std::string_view name = {}) = 0;
+    // A sample from a whole WAV or OGG Vorbis file in memory, decoded and resampled now;
+    // maxPlaybacks below 1 counts as 1. 0 when the data cannot be decoded.
+    [[nodiscard]] virtual AudioHandle SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop,
+                                                 std::string_view name = {}) = 0;
     // A channel that plays the sample (see the playback limit above), stopped, at volume 100
     // and the centre pan; 0 for anything but a live sample.
     [[nodiscard]] virtual AudioHandle SampleGetChannel(AudioHandle sample) = 0;

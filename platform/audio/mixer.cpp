@@ -16,6 +16,19 @@ namespace {
 constexpr const char* kTag = "audio";
 constexpr float kSample16Scale = 1.0f / 32768.0f;
 
+// "sample not loaded: sounds/click.wav: reason", the name left out when there is none.
+void LogLoadFailure(const char* what, std::string_view name, const std::string& reason)
+{
+    std::string message = what;
+    message += " not loaded: ";
+    if (!name.empty()) {
+        message += name;
+        message += ": ";
+    }
+    message += reason;
+    LogError(kTag, message);
+}
+
 float ClampVolume(int volume) { return static_cast<float>(std::clamp(volume, 0, 100)); }
 
 bool LooksLikeWav(std::span<const std::byte> file)
@@ -99,18 +112,18 @@ void Mixer::Pause()
     if (open && m_output) m_output->SetPaused(true);
 }
 
-AudioHandle Mixer::MusicLoad(std::span<const std::byte> file)
+AudioHandle Mixer::MusicLoad(std::span<const std::byte> file, std::string_view name)
 {
     std::string error;
     std::unique_ptr<ModuleMusic> module = ModuleMusic::Load(file, error);
     if (!module) {
-        LogError(kTag, "music not loaded: " + error);
+        LogLoadFailure("music", name, error);
         return kNoAudioHandle;
     }
     std::lock_guard lock(m_lock);
     const std::optional<std::uint32_t> index = TakeSlot(m_musics, [](const MusicSlot& s) { return !s.module; });
     if (!index) {
-        LogError(kTag, "music not loaded: too many music handles");
+        LogLoadFailure("music", name, "too many music handles");
         return kNoAudioHandle;
     }
     MusicSlot& slot = m_musics[*index];
@@ -119,7 +132,7 @@ AudioHandle Mixer::MusicLoad(std::span<const std::byte> file)
     return MakeAudioHandle(AudioHandleKind::Music, slot.generation, *index);
 }
 
-AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop)
+AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop, std::string_view name)
 {
     std::string error;
     std::optional<PcmBuffer> pcm;
@@ -133,7 +146,7 @@ AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks,
     }
     if (pcm) error = CheckPcmShape(pcm->Frames(), pcm->channels, pcm->rate);
     if (!pcm || !error.empty()) {
-        LogError(kTag, "sample not loaded: " + error);
+        LogLoadFailure("sample", name, error);
         return kNoAudioHandle;
     }
     PcmBuffer resampled = ResampleToOutputRate(std::move(*pcm), loop);
@@ -141,7 +154,7 @@ AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks,
     std::lock_guard lock(m_lock);
     const std::optional<std::uint32_t> index = TakeSlot(m_samples, [](const SampleSlot& s) { return !s.used; });
     if (!index) {
-        LogError(kTag, "sample not loaded: too many sample handles");
+        LogLoadFailure("sample", name, "too many sample handles");
         return kNoAudioHandle;
     }
     SampleSlot& slot = m_samples[*index];

@@ -47,8 +47,9 @@ public:
     void Start() override;
     void Pause() override;
 
-    AudioHandle MusicLoad(std::span<const std::byte> file) override;
-    AudioHandle SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop) override;
+    AudioHandle MusicLoad(std::span<const std::byte> file, std::string_view name = {}) override;
+    AudioHandle SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop,
+                           std::string_view name = {}) override;
     AudioHandle SampleGetChannel(AudioHandle sample) override;
     void MusicFree(AudioHandle music) override;
     void SampleFree(AudioHandle sample) override;

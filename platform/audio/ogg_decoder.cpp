@@ -111,12 +111,16 @@ std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string&
     pcm.channels = channels;
     pcm.rate = static_cast<int>(rate);
     const std::size_t expected = static_cast<std::size_t>(total) * static_cast<std::size_t>(channels);
-    pcm.samples.resize(expected);
+    // NOTE: grown as the data decodes rather than sized from the declared length, so that a
+    // small file claiming a long one cannot make us allocate for sound it does not hold.
+    constexpr std::size_t kStep = 32768; // samples per read
     std::size_t filled = 0;
     int section = 0;
     while (filled < expected) {
-        const std::size_t wantBytes = std::min<std::size_t>(65536, (expected - filled) * sizeof(std::int16_t));
-        const long got = ov_read(vf, reinterpret_cast<char*>(pcm.samples.data() + filled), static_cast<int>(wantBytes),
+        const std::size_t want = std::min(kStep, expected - filled);
+        if (pcm.samples.size() < filled + want) pcm.samples.resize(filled + want);
+        const long got = ov_read(vf, reinterpret_cast<char*>(pcm.samples.data() + filled),
+                                 static_cast<int>(want * sizeof(std::int16_t)),
                                  kBigEndian, 2 /* 16-bit */, 1 /* signed */, &section);
         if (got == 0) break;
         if (got < 0) {
@@ -129,6 +133,7 @@ std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string&
         error = "Ogg Vorbis stream shorter than it declares";
         return std::nullopt;
     }
+    pcm.samples.resize(filled);
     // A file cut inside a page (or followed by junk) still decodes up to its last whole page;
     // the sound would stop early, so it counts as damaged.
     if (ov_raw_tell(vf) != static_cast<ogg_int64_t>(file.size())) {

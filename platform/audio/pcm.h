@@ -21,7 +21,7 @@ struct PcmBuffer {
 
 // Limits that keep a hostile or unreasonable file from allocating without bound.
 inline constexpr int kMinPcmRate = 1000;
-inline constexpr int kMaxPcmRate = 384000;
+inline constexpr int kMaxPcmRate = 192000;
 inline constexpr std::uint64_t kMaxSampleSeconds = 600;
 
 // Decodes a whole file in memory; nothing on failure, with the reason in error.

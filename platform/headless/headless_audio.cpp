@@ -38,6 +38,11 @@ std::string AudioCall::ToText() const
         if (i > 0) text += ", ";
         text += std::to_string(args[i]);
     }
+    if (op == AudioOp::MusicLoad || op == AudioOp::SampleLoad) {
+        text += ", \"";
+        text += name;
+        text += '"';
+    }
     text += ") -> ";
     text += std::to_string(result);
     return text;
@@ -45,9 +50,10 @@ std::string AudioCall::ToText() const
 
 std::ostream& operator<<(std::ostream& out, const AudioCall& call) { return out << call.ToText(); }
 
-AudioHandle RecordingAudioDevice::Record(AudioOp op, std::vector<std::int64_t> args, AudioHandle result)
+AudioHandle RecordingAudioDevice::Record(AudioOp op, std::vector<std::int64_t> args, AudioHandle result,
+                                         std::string_view name)
 {
-    m_calls.push_back({op, std::move(args), static_cast<std::int64_t>(result)});
+    m_calls.push_back({op, std::move(args), std::string(name), static_cast<std::int64_t>(result)});
     return result;
 }
 
@@ -82,24 +88,26 @@ void RecordingAudioDevice::Start() { Record(AudioOp::Start, {}, 0); }
 
 void RecordingAudioDevice::Pause() { Record(AudioOp::Pause, {}, 0); }
 
-AudioHandle RecordingAudioDevice::MusicLoad(std::span<const std::byte> file)
+AudioHandle RecordingAudioDevice::MusicLoad(std::span<const std::byte> file, std::string_view name)
 {
     AudioHandle handle = kNoAudioHandle;
     if (!m_loadsFail && m_musics.size() < kMaxAudioSlots) {
         m_musics.push_back(Playable{1, true});
         handle = MakeAudioHandle(AudioHandleKind::Music, 1, static_cast<std::uint32_t>(m_musics.size() - 1));
     }
-    return Record(AudioOp::MusicLoad, {static_cast<std::int64_t>(file.size())}, handle);
+    return Record(AudioOp::MusicLoad, {static_cast<std::int64_t>(file.size())}, handle, name);
 }
 
-AudioHandle RecordingAudioDevice::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop)
+AudioHandle RecordingAudioDevice::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop,
+                                             std::string_view name)
 {
     AudioHandle handle = kNoAudioHandle;
     if (!m_loadsFail && m_samples.size() < kMaxAudioSlots) {
         m_samples.push_back(SampleRecord{1, true, static_cast<std::size_t>(std::clamp(maxPlaybacks, 1, 0xFFFF)), {}});
         handle = MakeAudioHandle(AudioHandleKind::Sample, 1, static_cast<std::uint32_t>(m_samples.size() - 1));
     }
-    return Record(AudioOp::SampleLoad, {static_cast<std::int64_t>(file.size()), maxPlaybacks, loop ? 1 : 0}, handle);
+    return Record(AudioOp::SampleLoad, {static_cast<std::int64_t>(file.size()), maxPlaybacks, loop ? 1 : 0}, handle,
+                  name);
 }
 
 AudioHandle RecordingAudioDevice::SampleGetChannel(AudioHandle sample)

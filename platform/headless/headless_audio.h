@@ -19,8 +19,11 @@ public:
     void Free() override {}
     void Start() override {}
     void Pause() override {}
-    AudioHandle MusicLoad(std::span<const std::byte>) override { return kNoAudioHandle; }
-    AudioHandle SampleLoad(std::span<const std::byte>, int, bool) override { return kNoAudioHandle; }
+    AudioHandle MusicLoad(std::span<const std::byte>, std::string_view = {}) override { return kNoAudioHandle; }
+    AudioHandle SampleLoad(std::span<const std::byte>, int, bool, std::string_view = {}) override
+    {
+        return kNoAudioHandle;
+    }
     AudioHandle SampleGetChannel(AudioHandle) override { return kNoAudioHandle; }
     void MusicFree(AudioHandle) override {}
     void SampleFree(AudioHandle) override {}
@@ -38,8 +41,8 @@ enum class AudioOp {
     Free,
     Start,
     Pause,
-    MusicLoad,         // args: file size in bytes
-    SampleLoad,        // args: file size, maxPlaybacks, loop (0/1)
+    MusicLoad,         // args: file size in bytes; name
+    SampleLoad,        // args: file size, maxPlaybacks, loop (0/1); name
     SampleGetChannel,  // args: sample
     MusicFree,         // args: music
     SampleFree,        // args: sample
@@ -57,11 +60,12 @@ const char* AudioOpName(AudioOp op);
 struct AudioCall {
     AudioOp op = AudioOp::Init;
     std::vector<std::int64_t> args;
+    std::string name; // the file name a load passed
     // What the call answered: a handle, the activity as its number, Init's 0 or 1; else 0.
     std::int64_t result = 0;
 
     bool operator==(const AudioCall&) const = default;
-    // "ChannelSlideAttributes(3221291009, -2, 2000) -> 0"
+    // "ChannelSlideAttributes(3221291009, -2, 2000) -> 0", "SampleLoad(120, 1, 0, \"a.wav\") -> 2147549184"
     std::string ToText() const;
 };
 std::ostream& operator<<(std::ostream& out, const AudioCall& call);
@@ -72,8 +76,9 @@ public:
     void Free() override;
     void Start() override;
     void Pause() override;
-    AudioHandle MusicLoad(std::span<const std::byte> file) override;
-    AudioHandle SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop) override;
+    AudioHandle MusicLoad(std::span<const std::byte> file, std::string_view name = {}) override;
+    AudioHandle SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop,
+                           std::string_view name = {}) override;
     // Follows the mixer's playback rule, so the handles a test sees are the ones the program
     // would get.
     AudioHandle SampleGetChannel(AudioHandle sample) override;
@@ -118,7 +123,7 @@ private:
         std::vector<std::uint32_t> channels;
     };
 
-    AudioHandle Record(AudioOp op, std::vector<std::int64_t> args, AudioHandle result);
+    AudioHandle Record(AudioOp op, std::vector<std::int64_t> args, AudioHandle result, std::string_view name = {});
     Playable* FindPlayable(AudioHandle handle);
     SampleRecord* FindSample(AudioHandle handle);
 

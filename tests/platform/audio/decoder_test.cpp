@@ -275,6 +275,16 @@ TEST_F(SampleLoadTest, DamagedFilesGiveNoHandleAndALogLine)
     }
 }
 
+TEST_F(SampleLoadTest, FailureLineNamesTheFile)
+{
+    test::LogCapture log;
+    EXPECT_EQ(m_mixer.SampleLoad(Bytes(10, std::byte{7}), 1, false, "sounds/click.wav"), kNoAudioHandle);
+    EXPECT_EQ(m_mixer.MusicLoad(Bytes(10, std::byte{7}), "music/theme.mo3"), kNoAudioHandle);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0], "[audio] sample not loaded: sounds/click.wav: neither a WAV nor an OGG Vorbis file");
+    EXPECT_TRUE(log.Lines()[1].starts_with("[audio] music not loaded: music/theme.mo3: not a playable module"));
+}
+
 TEST_F(SampleLoadTest, DeviceWithoutAWavReaderRefusesWav)
 {
     Mixer bare;

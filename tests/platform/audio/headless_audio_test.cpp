@@ -40,7 +40,7 @@ TEST(RecordingAudioDeviceTest, RecordsEveryCallInOrderWithItsArgumentsAndAnswer)
 {
     RecordingAudioDevice device;
     ASSERT_TRUE(device.Init());
-    const AudioHandle music = device.MusicLoad(kFile);
+    const AudioHandle music = device.MusicLoad(kFile, "music/a.mo3");
     const AudioHandle sample = device.SampleLoad(kFile, 3, true);
     const AudioHandle channel = device.SampleGetChannel(sample);
     device.ChannelSetAttributes(channel, 28, kPanUnchanged);
@@ -54,19 +54,20 @@ TEST(RecordingAudioDeviceTest, RecordsEveryCallInOrderWithItsArgumentsAndAnswer)
     EXPECT_EQ(SplitAudioHandle(channel).kind, AudioHandleKind::Channel);
     EXPECT_EQ(activity, ChannelActivity::Playing);
     const std::vector<AudioCall> expected = {
-        {AudioOp::Init, {}, 1},
-        {AudioOp::MusicLoad, {64}, music},
-        {AudioOp::SampleLoad, {64, 3, 1}, sample},
-        {AudioOp::SampleGetChannel, {sample}, channel},
-        {AudioOp::ChannelSetAttributes, {channel, 28, kPanUnchanged}, 0},
-        {AudioOp::ChannelPlay, {channel, 1}, 0},
-        {AudioOp::ChannelSlideAttributes, {music, 30, 2000}, 0},
-        {AudioOp::ChannelIsActive, {channel}, 1},
-        {AudioOp::Pause, {}, 0},
+        {AudioOp::Init, {}, "", 1},
+        {AudioOp::MusicLoad, {64}, "music/a.mo3", music},
+        {AudioOp::SampleLoad, {64, 3, 1}, "", sample},
+        {AudioOp::SampleGetChannel, {sample}, "", channel},
+        {AudioOp::ChannelSetAttributes, {channel, 28, kPanUnchanged}, "", 0},
+        {AudioOp::ChannelPlay, {channel, 1}, "", 0},
+        {AudioOp::ChannelSlideAttributes, {music, 30, 2000}, "", 0},
+        {AudioOp::ChannelIsActive, {channel}, "", 1},
+        {AudioOp::Pause, {}, "", 0},
     };
     EXPECT_EQ(device.Calls(), expected);
     EXPECT_EQ(device.Calls(AudioOp::ChannelPlay).size(), 1u);
     EXPECT_EQ(expected[6].ToText(), "ChannelSlideAttributes(" + std::to_string(music) + ", 30, 2000) -> 0");
+    EXPECT_EQ(expected[1].ToText(), "MusicLoad(64, \"music/a.mo3\") -> " + std::to_string(music));
 }
 
 TEST(RecordingAudioDeviceTest, ActivityFollowsTheCallsAndTheTest)
