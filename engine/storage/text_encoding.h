@@ -1,0 +1,26 @@
+// How the bytes of an XML text become the UTF-8 text that is parsed: by the encoding its
+// declaration names (through iconv), else as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace glint {
+
+struct DecodedXmlText {
+    std::string text;     // UTF-8; empty when UTF-8 was expected and the bytes are not
+    bool converted = false; // the bytes were in another encoding and have been converted
+};
+
+// When the text holds "<?" and after it "?>", that first processing instruction decides:
+// when it is the XML declaration ("xml" in any case) and its encoding (default "utf-8") is
+// not "utf-8" in any case, the bytes are converted from that encoding; an encoding iconv does
+// not know stands for windows-1252. In every other case the bytes are taken as UTF-8, and
+// bytes that are not well-formed UTF-8 give the empty text.
+DecodedXmlText DecodeXmlText(std::string_view bytes);
+
+// The bytes converted from the named encoding to UTF-8; windows-1252 when iconv does not know
+// the name. A byte sequence the encoding does not define becomes U+FFFD.
+std::string ConvertToUtf8(std::string_view bytes, std::string_view encoding);
+
+} // namespace glint

@@ -1,0 +1,644 @@
+// TXMLStorage: IHierStorage and IHierStorageRoot over a pugixml document.
+#include "engine/storage/hier_storage.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "engine/foundation/error.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/text.h"
+#include "engine/foundation/utf.h"
+#include "engine/storage/cipher.h"
+#include "engine/storage/data_path.h"
+#include "engine/storage/file_system.h"
+#include "engine/storage/stream.h"
+#include "engine/storage/text_encoding.h"
+
+namespace glint {
+
+class TXMLStorage;
+
+namespace {
+
+constexpr char kTag[] = "storage";
+
+// Deeper documents are refused: every reader above this layer walks elements recursively.
+constexpr int kMaxXmlDepth = 256;
+// "_outstorage" files may name further fall-back files; a chain longer than this is taken
+// for a loop (a file naming itself would otherwise open without end).
+constexpr int kMaxFallbackDepth = 8;
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi;
+constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
+
+pugi::xml_node ToNode(XmlNodeHandle handle) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(handle.node)); }
+
+XmlNodeHandle ToHandle(pugi::xml_node node) { return XmlNodeHandle{node.internal_object()}; }
+
+bool IsTextNode(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// The ASCII subset of XML names. A name outside it would be written into a document that
+// could never be read back.
+bool IsValidName(std::string_view name)
+{
+    if (name.empty()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other)) return false;
+    }
+    return true;
+}
+
+// A writer's text: the variant's text form, or "" when that is not well-formed UTF-8.
+std::string WritableText(const Variant& value)
+{
+    std::string text = value.ToText();
+    if (!IsWellFormedUtf8(text)) text.clear();
+    return text;
+}
+
+// Read results are compared with the default as texts, as the stored values are texts.
+bool EqualsDefault(const Variant& value, const Variant& defaultValue) { return value.ToText() == defaultValue.ToText(); }
+
+std::string PrintNode(pugi::xml_node node)
+{
+    std::ostringstream out;
+    node.print(out, "", kFormat);
+    return out.str();
+}
+
+pugi::xml_attribute FindAttribute(pugi::xml_node node, std::string_view name)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (name == a.name()) return a;
+    }
+    return {};
+}
+
+pugi::xml_attribute AttributeAt(pugi::xml_node node, int index)
+{
+    if (index < 0) return {};
+    pugi::xml_attribute a = node.first_attribute();
+    for (; a && index > 0; --index) a = a.next_attribute();
+    return a;
+}
+
+pugi::xml_node FirstChildElement(pugi::xml_node node, std::string_view name)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && name == c.name()) return c;
+    }
+    return {};
+}
+
+struct DepthCheck : pugi::xml_tree_walker {
+    bool tooDeep = false;
+    bool for_each(pugi::xml_node&) override
+    {
+        tooDeep = depth() >= kMaxXmlDepth;
+        return !tooDeep;
+    }
+};
+
+class FallbackDepthGuard {
+public:
+    FallbackDepthGuard() { ++s_depth; }
+    ~FallbackDepthGuard() { --s_depth; }
+    FallbackDepthGuard(const FallbackDepthGuard&) = delete;
+    FallbackDepthGuard& operator=(const FallbackDepthGuard&) = delete;
+    static bool Exhausted() { return s_depth >= kMaxFallbackDepth; }
+
+private:
+    static inline int s_depth = 0;
+};
+
+} // namespace
+
+// The document shared by every storage bound to one of its nodes. It knows those storages so
+// that removing a node can unbind the storages that stood for it or for a node below it.
+class TXMLDocument : public TAbstractObject {
+public:
+    pugi::xml_document document;
+
+    void Register(TXMLStorage* storage) { m_bound.push_back(storage); }
+    void Deregister(TXMLStorage* storage)
+    {
+        const auto at = std::find(m_bound.begin(), m_bound.end(), storage);
+        if (at != m_bound.end()) {
+            *at = m_bound.back();
+            m_bound.pop_back();
+        }
+    }
+    // Unbinds the storages of the node and of its subtree; call before the node is freed.
+    void UnbindSubtree(pugi::xml_node node);
+
+private:
+    std::vector<TXMLStorage*> m_bound;
+};
+
+namespace {
+
+struct ParsedText {
+    Ref<TXMLDocument> document; // nothing: the text was rejected
+    std::string error;
+    bool HasRoot() const { return document && document->document.document_element(); }
+};
+
+// The encoding rules, then the parse. A document without any element is a parsed document.
+ParsedText ParseText(std::string_view bytes)
+{
+    const DecodedXmlText decoded = DecodeXmlText(bytes);
+    Ref<TXMLDocument> document(new TXMLDocument());
+    const pugi::xml_parse_result result =
+        document->document.load_buffer(decoded.text.data(), decoded.text.size(), kParseOptions, pugi::encoding_utf8);
+    if (result.status == pugi::status_no_document_element) return {document, {}};
+    if (!result) {
+        return {nullptr, std::string(result.description()) + " at offset " + std::to_string(result.offset)};
+    }
+    DepthCheck depth;
+    document->document.traverse(depth);
+    if (depth.tooDeep) return {nullptr, "elements nested deeper than " + std::to_string(kMaxXmlDepth)};
+    if (decoded.converted) {
+        // The document now holds Unicode and is written back as UTF-8; a declaration that
+        // still named the old encoding would have the text converted a second time on load.
+        pugi::xml_node declaration = document->document.first_child();
+        if (declaration.type() == pugi::node_declaration && declaration.attribute("encoding")) {
+            declaration.attribute("encoding").set_value("UTF-8");
+        }
+    }
+    return {document, {}};
+}
+
+} // namespace
+
+class TXMLStorage final : public IXMLStorageSlave, public IHierStorageRoot {
+public:
+    ~TXMLStorage() override { Unbind(); }
+
+    // --- IHierStorage ---
+
+    std::string GetName() override { return m_node.name(); }
+
+    int GetAttributeCount() override
+    {
+        int count = 0;
+        for (pugi::xml_attribute a = m_node.first_attribute(); a; a = a.next_attribute()) ++count;
+        return count;
+    }
+
+    std::string GetAttributeName(int index) override { return AttributeAt(m_node, index).name(); }
+
+    Variant GetAttributeValue(int index, const Variant& defaultValue) override
+    {
+        const pugi::xml_attribute a = AttributeAt(m_node, index);
+        if (!a) return defaultValue;
+        Variant result(std::string(a.value()));
+        if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(a.name(), defaultValue);
+        return result;
+    }
+
+    Variant GetAttribute(std::string_view name, const Variant& defaultValue) override
+    {
+        const pugi::xml_attribute a = FindAttribute(m_node, name);
+        Variant result = a ? Variant(std::string(a.value())) : defaultValue;
+        if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(name, defaultValue);
+        return result;
+    }
+
+    void SetAttributeValue(int index, const Variant& value) override
+    {
+        pugi::xml_attribute a = AttributeAt(m_node, index);
+        if (a) SetAttributeText(a, value);
+    }
+
+    void SetAttribute(std::string_view name, const Variant& value) override
+    {
+        if (m_node.type() != pugi::node_element) return;
+        pugi::xml_attribute a = FindAttribute(m_node, name);
+        if (!a) {
+            if (!IsValidName(name)) {
+                LogError(kTag, "not an attribute name: \"" + std::string(name) + "\"");
+                return;
+            }
+            a = m_node.append_attribute(std::string(name).c_str());
+        }
+        SetAttributeText(a, value);
+    }
+
+    void RemoveAttribute(std::string_view name) override
+    {
+        if (const pugi::xml_attribute a = FindAttribute(m_node, name)) m_node.remove_attribute(a);
+    }
+
+    Ref<IHierStorage> AddChild(std::string_view name) override
+    {
+        if (m_node.type() != pugi::node_element) return nullptr;
+        if (!IsValidName(name)) {
+            LogError(kTag, "not an element name: \"" + std::string(name) + "\"");
+            return nullptr;
+        }
+        return MakeStorage(m_node.append_child(std::string(name).c_str()));
+    }
+
+    int GetChildCount(std::string_view name) override
+    {
+        int count = 0;
+        for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
+            if (name.empty() || (c.type() == pugi::node_element && name == c.name())) ++count;
+        }
+        if (count == 0 && m_fallback) return m_fallback->GetChildCount(name);
+        return count;
+    }
+
+    Ref<IHierStorage> GetChild(std::string_view name, int index) override
+    {
+        if (index >= 0) {
+            int seen = 0;
+            for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
+                if (!name.empty() && (c.type() != pugi::node_element || name != c.name())) continue;
+                if (seen++ == index) return MakeStorage(c);
+            }
+        }
+        if (m_fallback) return m_fallback->GetChild(name, index);
+        return nullptr;
+    }
+
+    Ref<IHierStorage> FindChild(std::string_view name) override
+    {
+        const pugi::xml_node c = FirstChildElement(m_node, name);
+        return c ? MakeStorage(c) : nullptr;
+    }
+
+    Variant GetText() override
+    {
+        if (IsTextNode(m_node)) return Variant(std::string(m_node.value()));
+        std::string text;
+        for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
+            if (IsTextNode(c)) text += c.value();
+        }
+        return Variant(std::move(text));
+    }
+
+    void SetText(const Variant& value) override
+    {
+        const std::string text = WritableText(value);
+        if (IsTextNode(m_node)) {
+            m_node.set_value(text.c_str());
+            return;
+        }
+        if (m_node.type() != pugi::node_element) return;
+        for (pugi::xml_node c = m_node.first_child(); c;) {
+            const pugi::xml_node next = c.next_sibling();
+            if (IsTextNode(c)) RemoveNode(c);
+            c = next;
+        }
+        if (!text.empty()) m_node.prepend_child(pugi::node_pcdata).set_value(text.c_str());
+    }
+
+    Variant GetChildText(std::string_view name) override
+    {
+        const Ref<IHierStorage> child = GetChild(name, 0);
+        return child ? child->GetText() : Variant();
+    }
+
+    void SetChildText(std::string_view name, const Variant& value) override
+    {
+        if (const Ref<IHierStorage> child = OwnChildOrNew(name)) child->SetText(value);
+    }
+
+    bool AppendCopy(IHierStorage* other) override
+    {
+        auto* source = dynamic_cast<IXMLStorageSlave*>(other);
+        if (source == nullptr || m_node.type() != pugi::node_element) return false;
+        const pugi::xml_node node = ToNode(source->GetNode());
+        if (!node) return false;
+        return static_cast<bool>(m_node.append_copy(node));
+    }
+
+    void RemoveChild(IHierStorage* child) override
+    {
+        auto* other = dynamic_cast<IXMLStorageSlave*>(child);
+        if (other == nullptr || !m_node) return;
+        const pugi::xml_node node = ToNode(other->GetNode());
+        if (node && node.parent() == m_node) RemoveNode(node);
+    }
+
+    std::string GetXML() override { return m_node ? PrintNode(m_node) : std::string(); }
+
+    Variant GetContent() override
+    {
+        const pugi::xml_node first = m_node.first_child();
+        if (!first || (!first.next_sibling() && IsTextNode(first))) return GetText();
+        std::string inner;
+        for (pugi::xml_node c = first; c; c = c.next_sibling()) inner += PrintNode(c);
+        return Variant(std::move(inner));
+    }
+
+    void SetContent(const Variant& value) override
+    {
+        const Ref<IHierStorage> parsed = ParseStorage(WritableText(value));
+        if (parsed->GetNode()) {
+            AppendCopy(parsed.Get());
+        } else {
+            SetText(value);
+        }
+    }
+
+    Variant GetChildContent(std::string_view name) override
+    {
+        const Ref<IHierStorage> child = GetChild(name, 0);
+        return child ? child->GetContent() : Variant();
+    }
+
+    void SetChildContent(std::string_view name, const Variant& value) override
+    {
+        if (const Ref<IHierStorage> child = OwnChildOrNew(name)) child->SetContent(value);
+    }
+
+    Ref<IHierStorage> FindPath(std::string_view path, std::string_view listTag) override
+    {
+        if (path.empty()) return Ref<IHierStorage>(this);
+        pugi::xml_node current = m_node;
+        while (current && !path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string_view step = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            pugi::xml_node found;
+            if (!listTag.empty()) {
+                if (const pugi::xml_node list = FirstChildElement(current, listTag)) found = MatchStep(list, step);
+            }
+            if (!found) found = MatchStep(current, step);
+            current = found;
+        }
+        return current ? MakeStorage(current) : nullptr;
+    }
+
+    void Bind(XmlNodeHandle handle, TXMLDocument* document) override
+    {
+        const pugi::xml_node node = ToNode(handle);
+        if (!node || document == nullptr) {
+            Unbind();
+            return;
+        }
+        Ref<TXMLDocument> keep(document);
+        std::string spec;
+        if (node.type() == pugi::node_element) spec = FindAttribute(node, "_outstorage").value();
+        // Opened before anything changes, so that a fall-back that raises leaves us as we were.
+        Ref<IXMLStorageSlave> fallback;
+        if (!spec.empty()) {
+            if (FallbackDepthGuard::Exhausted()) {
+                LogError(kTag, "fall-back storages nested too deep, not opened: " + spec);
+            } else {
+                FallbackDepthGuard guard;
+                fallback = Query<IXMLStorageSlave>(OpenStorageSpec(spec));
+            }
+        }
+        Unbind();
+        m_document = std::move(keep);
+        m_node = node;
+        m_fallback = std::move(fallback);
+        m_document->Register(this);
+    }
+
+    void Unbind() override
+    {
+        if (m_fallback) m_fallback->Unbind();
+        m_fallback.Reset();
+        if (m_document) m_document->Deregister(this);
+        m_document.Reset();
+        m_node = pugi::xml_node();
+    }
+
+    XmlNodeHandle GetNode() override { return ToHandle(m_node); }
+
+    // --- IHierStorageRoot ---
+
+    bool New(std::string_view rootName) override
+    {
+        if (!IsValidName(rootName)) {
+            LogError(kTag, "not an element name: \"" + std::string(rootName) + "\"");
+            return false;
+        }
+        Ref<TXMLDocument> document(new TXMLDocument());
+        const pugi::xml_node root = document->document.append_child(std::string(rootName).c_str());
+        Bind(ToHandle(root), document.Get());
+        return true;
+    }
+
+    bool LoadFromFile(std::string_view path) override
+    {
+        std::unique_ptr<TStream> stream = OpenDataStream(path, true);
+        std::optional<std::string> bytes;
+        if (stream) bytes = ReadToEnd(*stream);
+        if (!bytes) {
+            LogError(kTag, "cannot read " + std::string(path));
+            return false;
+        }
+        return BindParsed(*bytes, path);
+    }
+
+    bool LoadFromText(std::string_view text) override { return BindParsed(text, "XML text"); }
+
+    bool LoadObject(IHierPersist* object) override
+    {
+        const Ref<IHierStorage> root = RootStorage();
+        if (object == nullptr || !root) return false;
+        object->Load(root.Get());
+        return true;
+    }
+
+    bool SaveToFile(std::string_view path) override
+    {
+        const std::string dataPath = NormalizeDataPath(path);
+        if (StartsWithText(dataPath, "res:")) return true;
+        if (!WriteFileAtomically(dataPath, SaveToText())) throw EngineError("cannot write storage file " + dataPath);
+        return true;
+    }
+
+    std::string SaveToText() override
+    {
+        if (!m_document) return {};
+        std::ostringstream out;
+        m_document->document.save(out, "", kFormat, pugi::encoding_utf8);
+        return out.str();
+    }
+
+    bool SaveObject(IHierPersist* object) override
+    {
+        const Ref<IHierStorage> root = RootStorage();
+        if (object == nullptr || !root) return false;
+        object->Save(root.Get());
+        return true;
+    }
+
+    // A new storage bound to the node of this storage's document.
+    Ref<IHierStorage> MakeStorage(pugi::xml_node node)
+    {
+        if (!node) return nullptr;
+        Ref<TXMLStorage> storage(new TXMLStorage());
+        storage->Bind(ToHandle(node), m_document.Get());
+        return storage;
+    }
+
+    pugi::xml_node Node() const { return m_node; }
+
+private:
+    static void SetAttributeText(pugi::xml_attribute a, const Variant& value)
+    {
+        const std::string text = WritableText(value);
+        a.set_value(text.c_str());
+    }
+
+    static pugi::xml_node MatchStep(pugi::xml_node parent, std::string_view step)
+    {
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            if (SameTextAscii(c.name(), step) || SameTextAscii(c.attribute("name").value(), step)) return c;
+        }
+        return {};
+    }
+
+    // Writers never reach the fall-back storage: its children are not ours to change.
+    Ref<IHierStorage> OwnChildOrNew(std::string_view name)
+    {
+        if (const pugi::xml_node c = FirstChildElement(m_node, name)) return MakeStorage(c);
+        return AddChild(name);
+    }
+
+    void RemoveNode(pugi::xml_node node)
+    {
+        m_document->UnbindSubtree(node);
+        node.parent().remove_child(node);
+    }
+
+    Ref<IHierStorage> RootStorage()
+    {
+        if (!m_document) return nullptr;
+        const pugi::xml_node root = m_document->document.document_element();
+        if (root == m_node) return Ref<IHierStorage>(this);
+        return MakeStorage(root);
+    }
+
+    [[nodiscard]] bool BindParsed(std::string_view bytes, std::string_view source)
+    {
+        ParsedText parsed = ParseText(bytes);
+        if (!parsed.document) {
+            LogError(kTag, std::string(source) + " does not parse: " + parsed.error);
+            return false;
+        }
+        if (!parsed.HasRoot()) {
+            LogError(kTag, std::string(source) + " holds no element");
+            return false;
+        }
+        Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
+        return true;
+    }
+
+    Ref<TXMLDocument> m_document;
+    pugi::xml_node m_node;
+    Ref<IXMLStorageSlave> m_fallback;
+};
+
+void TXMLDocument::UnbindSubtree(pugi::xml_node node)
+{
+    std::vector<TXMLStorage*> inside;
+    for (TXMLStorage* storage : m_bound) {
+        for (pugi::xml_node n = storage->Node(); n; n = n.parent()) {
+            if (n == node) {
+                inside.push_back(storage);
+                break;
+            }
+        }
+    }
+    // NOTE: a storage may hold the last reference to this document; keep it alive meanwhile.
+    Ref<TXMLDocument> keep(this);
+    for (TXMLStorage* storage : inside) storage->Unbind();
+}
+
+Ref<IHierStorage> ParseStorage(std::string_view text)
+{
+    ParsedText parsed = ParseText(text);
+    if (!parsed.document) {
+        LogError(kTag, "XML text does not parse: " + parsed.error);
+        throw EngineError("XML text does not parse: " + parsed.error);
+    }
+    Ref<TXMLStorage> storage(new TXMLStorage());
+    if (parsed.HasRoot()) storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
+    return storage;
+}
+
+Ref<IHierStorage> LoadStorageFile(std::string_view path)
+{
+    Ref<TXMLStorage> storage(new TXMLStorage());
+    if (!storage->LoadFromFile(path)) return nullptr;
+    return storage;
+}
+
+Ref<IHierStorageRoot> NewStorage(std::string_view rootName)
+{
+    Ref<TXMLStorage> storage(new TXMLStorage());
+    if (!storage->New(rootName)) return nullptr;
+    return storage;
+}
+
+namespace {
+
+struct StorageSpec {
+    std::string file;
+    std::string key;
+};
+
+std::optional<StorageSpec> ReadSpec(std::string_view spec)
+{
+    std::optional<std::string> file = FindParam(spec, "file", '\\', '=');
+    if (!file || file->empty()) return std::nullopt;
+    return StorageSpec{std::move(*file), FindParam(spec, "cryptkey", '\\', '=').value_or(std::string())};
+}
+
+} // namespace
+
+Ref<IHierStorage> OpenStorageSpec(std::string_view spec)
+{
+    const std::optional<StorageSpec> parts = ReadSpec(spec);
+    if (!parts) return nullptr;
+    std::string text = ReadDataFile(parts->file);
+    if (!parts->key.empty()) text = TCipher_Xtea(parts->key).Code(text, TCipher::kDecipher, TCipher::kHexFormat);
+    try {
+        return ParseStorage(text);
+    } catch (const EngineError& error) {
+        throw EngineError("storage file " + parts->file + ": " + error.what());
+    }
+}
+
+void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
+{
+    const std::optional<StorageSpec> parts = ReadSpec(spec);
+    if (!parts) return;
+    const Ref<IHierStorageRoot> root = Query<IHierStorageRoot>(storage);
+    if (!root) {
+        LogError(kTag, "not an XML storage, not written to " + parts->file);
+        return;
+    }
+    std::string text = root->SaveToText();
+    if (!parts->key.empty()) text = TCipher_Xtea(parts->key).Code(text, TCipher::kEncipher, TCipher::kHexFormat);
+
+    // The file is meant relative to the current folder (an absolute path stays as it is).
+    const std::string file = ToDataPath(parts->file);
+    const auto cut = file.rfind('\\');
+    const std::string folder = cut == std::string::npos ? "" : file.substr(0, cut);
+    const std::string chain = file.front() == '\\' ? folder : GetCurrentFolder() + "\\" + folder;
+    if (!chain.empty()) CreateFolderChain(chain);
+    if (!WriteFileAtomically(file, text)) throw EngineError("cannot write storage file " + file);
+}
+
+std::string WideToAnsi(std::u16string_view wide) { return Utf16ToUtf8(wide); }
+
+} // namespace glint
