@@ -37,6 +37,12 @@ struct V {
     static Reg Mul16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
     static Reg MulHi16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
     static Reg Shr16(Reg a, int n) { return _mm256_srli_epi16(a, n); }
+    static Reg Shl16(Reg a, int n) { return _mm256_slli_epi16(a, n); }
+    static Reg Shr32(Reg a, int n) { return _mm256_srli_epi32(a, n); }
+    static Reg Shl32(Reg a, int n) { return _mm256_slli_epi32(a, n); }
+    static Reg Add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+    static Reg Sub32(Reg a, Reg b) { return _mm256_sub_epi32(a, b); }
+    static Reg AddSat8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
     static Reg Max16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
     static Reg Gt16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
     static Reg Eq32(Reg a, Reg b) { return _mm256_cmpeq_epi32(a, b); }

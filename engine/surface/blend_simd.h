@@ -161,7 +161,35 @@ struct Rows {
         const R q = V::Shr16(V::Mul16(magnitude, e), 8);
         return V::Select(up, V::Add16(d, q), V::Sub16(d, q));
     }
-    static R AdditionOp(R d, R s, R e) { return V::Add16(d, V::Shr16(V::Mul16(s, e), 8)); }
+
+    // Addition without widening: (s * e) >> 8 is the high half of (s << 8) * e, so each 16-bit
+    // lane of the packed pixels gives two channels, and the saturating byte add is the min.
+    template <bool kDestAlpha>
+    static void Addition(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+    {
+        const R kO = V::Set32(args.opacity), k255 = V::Set32(255);
+        const R highBytes = V::Set16(static_cast<int16_t>(0xFF00)), colourBytes = ColourBytes();
+        int i = 0;
+        for (; i + kN <= count; i += kN) {
+            const R sv = V::Load(source + i), dv = V::Load(dest + i);
+            // e = (sA * o) >> 8 in each 32-bit lane (the product fits the low 16 bits), then
+            // copied into both 16-bit halves.
+            const R e = V::Shr32(V::Mul16(V::Shr32(sv, 24), kO), 8);
+            const R e16 = V::Or(e, V::Shl32(e, 16));
+            const R low = V::MulHi16(V::Shl16(sv, 8), e16);
+            const R high = V::MulHi16(V::And(sv, highBytes), e16);
+            const R lifted = V::And(V::Or(low, V::Shl16(high, 8)), colourBytes);
+            R out = V::AddSat8(dv, lifted);
+            if constexpr (kDestAlpha) {
+                const R dA = V::Shr32(dv, 24);
+                const R na = V::Add32(e, V::Shr32(V::Mul16(V::Sub32(k255, e), dA), 8));
+                out = V::Or(V::And(out, colourBytes), V::Shl32(na, 24));
+                out = V::Select(AlphaZero(sv), dv, out);
+            }
+            V::Store(dest + i, out);
+        }
+        scalar::Addition(dest + i, source + i, count - i, args);
+    }
 
     template <bool kDestAlpha>
     static void MaxOpaque(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
@@ -304,10 +332,7 @@ RowKernels MakeKernels()
         scalar::LinearLight(d + done, s + done, n - done, a);
     };
     k.addition = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
-        const int done = n - n % Rw::kN;
-        a.destHasAlpha ? Rw::template Weighted<true>(d, s, done, a, Rw::AdditionOp)
-                       : Rw::template Weighted<false>(d, s, done, a, Rw::AdditionOp);
-        scalar::Addition(d + done, s + done, n - done, a);
+        a.destHasAlpha ? Rw::template Addition<true>(d, s, n, a) : Rw::template Addition<false>(d, s, n, a);
     };
     k.maxOpaque = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
         a.destHasAlpha ? Rw::template MaxOpaque<true>(d, s, n, a) : Rw::template MaxOpaque<false>(d, s, n, a);
