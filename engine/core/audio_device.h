@@ -1,12 +1,17 @@
 // The audio side of the platform seam: exactly the operations the engine's audio code makes of
 // the sound library (start-up, output start and pause, module music, samples with a playback
 // limit and their channels, attributes, timed volume slides, play, pause, stop, activity).
+// The engine gets its device through CreateAudioDevice: the program installs the SDL mixer,
+// tests a headless device.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace glint {
 
@@ -47,9 +52,12 @@ enum class ChannelActivity : int {
 //
 // Pan law: a balance that leaves the centre untouched. Pan p > 0 lowers the left side linearly
 // to (100 - p) %, p < 0 the right side to (100 + p) %; the near side stays at full level.
-class AudioDevice {
+class IAudioDevice {
 public:
-    virtual ~AudioDevice() = default;
+    IAudioDevice() = default;
+    IAudioDevice(const IAudioDevice&) = delete;
+    IAudioDevice& operator=(const IAudioDevice&) = delete;
+    virtual ~IAudioDevice() = default;
 
     // Opens the default output at 44100 Hz stereo and starts it; false = no audio.
     [[nodiscard]] virtual bool Init() = 0;
@@ -90,5 +98,29 @@ public:
     virtual void ChannelStop(AudioHandle channel) = 0;
     [[nodiscard]] virtual ChannelActivity ChannelIsActive(AudioHandle channel) = 0;
 };
+
+using AudioDeviceFactory = std::function<std::unique_ptr<IAudioDevice>()>;
+
+namespace detail {
+inline AudioDeviceFactory& AudioDeviceFactorySlot()
+{
+    static AudioDeviceFactory factory;
+    return factory;
+}
+} // namespace detail
+
+// Installs the factory and returns the previous one (an empty function removes it).
+inline AudioDeviceFactory SetAudioDeviceFactory(AudioDeviceFactory factory)
+{
+    return std::exchange(detail::AudioDeviceFactorySlot(), std::move(factory));
+}
+
+// A new device from the installed factory (not yet initialised); nothing when no factory is
+// installed, which the engine treats as no audio.
+inline std::unique_ptr<IAudioDevice> CreateAudioDevice()
+{
+    const AudioDeviceFactory& factory = detail::AudioDeviceFactorySlot();
+    return factory ? factory() : nullptr;
+}
 
 } // namespace glint

@@ -46,7 +46,7 @@ struct PlaybackSlotState {
     std::uint64_t order = 0;  // when it was last handed out or started; smaller = longer ago
 };
 
-// The channel the next playback of a sample gets (the "not only new" rule of AudioDevice):
+// The channel the next playback of a sample gets (the "not only new" rule of IAudioDevice):
 // nothing = make a new channel (the sample is below its limit); otherwise the position in
 // slots of the channel to reuse: the stopped one with the smallest order, else the busy one
 // with the smallest order.

@@ -1,4 +1,4 @@
-// Our own mixer: the AudioDevice behind the program's sound. Float mixing into 44100 Hz stereo
+// Our own mixer: the IAudioDevice behind the program's sound. Float mixing into 44100 Hz stereo
 // of module music (each music is its own channel) and of samples decoded and resampled at load
 // time; volume, pan, timed linear volume slides advanced by rendered time, looping. The mixing
 // core knows no output: an AudioOutput (SDL's callback) pulls Render, and tests and the
@@ -33,7 +33,7 @@ public:
     virtual void SetPaused(bool paused) = 0;
 };
 
-class Mixer final : public AudioDevice {
+class Mixer final : public IAudioDevice {
 public:
     // Without an output the mixer renders only when called (offline); wavDecoder reads WAV
     // files (the SDL side supplies it; without one, WAV files are refused).

@@ -13,7 +13,7 @@
 
 namespace glint {
 
-class SilentAudioDevice final : public AudioDevice {
+class SilentAudioDevice final : public IAudioDevice {
 public:
     bool Init() override { return false; }
     void Free() override {}
@@ -70,7 +70,7 @@ struct AudioCall {
 };
 std::ostream& operator<<(std::ostream& out, const AudioCall& call);
 
-class RecordingAudioDevice final : public AudioDevice {
+class RecordingAudioDevice final : public IAudioDevice {
 public:
     bool Init() override;
     void Free() override;

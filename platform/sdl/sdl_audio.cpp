@@ -90,7 +90,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDevice> CreateSdlAudioDevice()
+std::unique_ptr<IAudioDevice> CreateSdlAudioDevice()
 {
     return std::make_unique<Mixer>(std::make_unique<SdlAudioOutput>(), &DecodeWavWithSdl);
 }

@@ -15,7 +15,7 @@ namespace glint {
 
 // A mixer whose Init opens SDL's default audio device (starting SDL's audio subsystem when
 // needed) and whose Start / Pause resume and pause it.
-std::unique_ptr<AudioDevice> CreateSdlAudioDevice();
+std::unique_ptr<IAudioDevice> CreateSdlAudioDevice();
 
 // A whole WAV file in memory as 16-bit PCM at its own rate, through SDL_LoadWAV_RW (every
 // encoding SDL reads: PCM 8 to 32 bits, float, IMA and MS ADPCM, A-law, mu-law) and

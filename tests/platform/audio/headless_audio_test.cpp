@@ -117,9 +117,9 @@ TEST(RecordingAudioDeviceTest, PlaybackRuleMatchesTheMixer)
     RecordingAudioDevice recorder;
     Mixer mixer{nullptr, &DecodeWavWithSdl};
     const test::Bytes wav = test::MakeWav16(test::ConstantPcm(1000, 500), 1, 44100);
-    AudioDevice* devices[] = {&recorder, &mixer};
+    IAudioDevice* devices[] = {&recorder, &mixer};
     std::vector<std::vector<ChannelActivity>> seen;
-    for (AudioDevice* device : devices) {
+    for (IAudioDevice* device : devices) {
         const AudioHandle sample = device->SampleLoad(wav, 2, true);
         const AudioHandle first = device->SampleGetChannel(sample);
         const AudioHandle second = device->SampleGetChannel(sample);
@@ -155,6 +155,16 @@ TEST(PlaybackRuleTest, ChoosesNewThenStoppedThenLongestBusy)
         {"stopped before older busy", {{true, 1}, {false, 9}}, 2, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ChoosePlaybackSlot(c.slots, c.limit), c.choice) << c.name;
+}
+
+TEST(AudioDeviceFactoryTest, EngineGetsTheDeviceTheProgramInstalled)
+{
+    EXPECT_EQ(CreateAudioDevice(), nullptr);
+    const AudioDeviceFactory previous = SetAudioDeviceFactory([] { return std::make_unique<RecordingAudioDevice>(); });
+    const std::unique_ptr<IAudioDevice> device = CreateAudioDevice();
+    EXPECT_NE(dynamic_cast<RecordingAudioDevice*>(device.get()), nullptr);
+    SetAudioDeviceFactory(previous);
+    EXPECT_EQ(CreateAudioDevice(), nullptr);
 }
 
 TEST(AudioHandleTest, CarriesKindGenerationAndIndexAndIsNeverZero)

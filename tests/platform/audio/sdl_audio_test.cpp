@@ -14,7 +14,7 @@
 namespace glint {
 namespace {
 
-bool WaitUntilStopped(AudioDevice& device, AudioHandle channel, std::chrono::milliseconds limit)
+bool WaitUntilStopped(IAudioDevice& device, AudioHandle channel, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -27,7 +27,7 @@ bool WaitUntilStopped(AudioDevice& device, AudioHandle channel, std::chrono::mil
 TEST(SdlAudioDeviceTest, CallbackPlaysSamplesAndPauseHoldsThem)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::unique_ptr<AudioDevice> device = CreateSdlAudioDevice();
+    std::unique_ptr<IAudioDevice> device = CreateSdlAudioDevice();
     {
         test::LogCapture log;
         if (!device->Init()) GTEST_SKIP() << "no SDL audio driver here";
