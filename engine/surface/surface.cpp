@@ -24,6 +24,12 @@ bool HasPixels(ISurface& surface) { return surface.GetWidth() > 0 && surface.Get
 
 void TSurface::SetSize(int width, int height)
 {
+    // The same size again keeps the buffer (cleared): surfaces redrawn every frame are not
+    // reallocated unless their size changes.
+    if (m_pixels && width == m_width && height == m_height) {
+        Clear();
+        return;
+    }
     m_pixels.reset();
     m_rows.clear();
     m_width = 0;

@@ -2,6 +2,7 @@
 // multiples of the vector width, rows starting at odd pixels, both destination kinds and the
 // boundary opacities. Then whole draws with each path forced.
 #include <array>
+#include <ostream>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "engine/surface/surface.h"
 
 namespace glint {
+namespace blend {
+void PrintTo(BlendPath path, std::ostream* os) { *os << PathName(path); }
+} // namespace blend
 namespace {
 
 using blend::BlendPath;

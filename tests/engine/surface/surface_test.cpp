@@ -30,6 +30,9 @@ TEST(SurfaceTest, SetSizeAllocatesClearPixelsAndKeepsNoContents)
     EXPECT_EQ(s->GetHeight(), 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(s->GetPixel(x, y), 0u);
+    s->ScanLine(3)[3] = 0x12345678;
+    s->SetSize(4, 4);
+    EXPECT_EQ(s->GetPixel(3, 3), 0u) << "the same size again clears too";
     s->SetSize(0, 0);
     EXPECT_EQ(s->ScanLine(0), nullptr);
     EXPECT_FALSE(s->DrawSurface(MakeSurface(1, 1, false, 0).Get(), {0, 0, 1, 1}, {0, 0, 1, 1}, 255, 0));
