@@ -336,3 +336,41 @@ TEST(ResampleTest, LoopingSampleWrapsAroundItsEnds)
 
 } // namespace
 } // namespace glint
+
+namespace glint {
+namespace {
+
+// Damage anywhere in a file takes the failure path or loads something playable; it never
+// crashes, hangs or reads outside the data (the sanitizer build watches).
+TEST_F(SampleLoadTest, RandomlyDamagedFilesAreSafe)
+{
+    const Bytes files[] = {
+        test::MakeWav16(test::ConstantPcm(1000, 2000, 2), 2, 22050),
+        test::MakeWav8(std::vector<std::uint8_t>(3001, 100), 1, 11025),
+        EncodeOgg(Sine(440.0, 22050, 22050, 1, 0.5), 1, 22050),
+        test::MakeMod(test::SquareWave(64, 16, 64), true, {{0, 0, 428, 1, 0, 0}, {3, 1, 214, 1, 0xC, 20}}),
+    };
+    constexpr int rounds = 60;
+    std::mt19937 random(1234);
+    test::LogCapture log;
+    std::vector<float> out(2 * 256);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t f = 0; f < std::size(files); ++f) {
+            Bytes file = files[f];
+            const int hits = 1 + static_cast<int>(random() % 8);
+            for (int h = 0; h < hits; ++h) file[random() % file.size()] = static_cast<std::byte>(random() & 0xFF);
+            if (random() % 4 == 0) file.resize(random() % file.size());
+            const bool music = f == 3;
+            const AudioHandle handle = music ? m_mixer.MusicLoad(file) : m_mixer.SampleLoad(file, 2, round % 2 == 0);
+            if (handle == kNoAudioHandle) continue;
+            const AudioHandle channel = music ? handle : m_mixer.SampleGetChannel(handle);
+            m_mixer.ChannelPlay(channel, true);
+            m_mixer.Render(out.data(), 256);
+            if (music) m_mixer.MusicFree(handle);
+            else m_mixer.SampleFree(handle);
+        }
+    }
+}
+
+} // namespace
+} // namespace glint
