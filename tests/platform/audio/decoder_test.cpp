@@ -334,12 +334,6 @@ TEST(ResampleTest, LoopingSampleWrapsAroundItsEnds)
     EXPECT_NEAR(once.samples[1000], 12000, 1);
 }
 
-} // namespace
-} // namespace glint
-
-namespace glint {
-namespace {
-
 // Damage anywhere in a file takes the failure path or loads something playable; it never
 // crashes, hangs or reads outside the data (the sanitizer build watches).
 TEST_F(SampleLoadTest, RandomlyDamagedFilesAreSafe)
