@@ -44,7 +44,7 @@ enum class ChannelActivity : int {
 // handles and sample channels and ignores anything else.
 //
 // Playback limit ("not only new"): SampleGetChannel hands out a new channel while the sample
-// has fewer than its limit; at the limit it reuses the stopped channel handed out longest ago;
+// has fewer than its limit; at the limit it reuses the stopped channel used least recently;
 // when every playback is busy (playing or paused) it stops the one started longest ago and
 // hands that out. A reused channel gets a new handle, so whoever still holds the old one sees
 // a stopped channel. It answers 0 only for a handle that is not a live sample (or when the
