@@ -1,6 +1,8 @@
 #include "engine/storage/text_encoding.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <optional>
 
@@ -50,6 +52,36 @@ bool IsPlainEncodingName(std::string_view name)
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                         c == '_' || c == '.' || c == ':';
         if (!ok) return false;
+    }
+    return true;
+}
+
+// IsWellFormedUtf8 with a fast path over runs of ASCII, which is most of any XML text; each
+// other sequence is handed to IsWellFormedUtf8 on its own.
+bool IsWellFormedUtf8Quickly(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(*p);
+        std::size_t length = 1;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0) length = 2;
+            else if ((lead & 0xF0) == 0xE0) length = 3;
+            else if ((lead & 0xF8) == 0xF0) length = 4;
+            else return false;
+            if (static_cast<std::size_t>(end - p) < length) return false;
+            if (!IsWellFormedUtf8(std::string_view(p, length))) return false;
+        }
+        p += length;
     }
     return true;
 }
@@ -105,11 +137,12 @@ DecodedXmlText DecodeXmlText(std::string_view bytes)
         const std::size_t close = bytes.find("?>", open + 2);
         if (close != std::string_view::npos) {
             const std::optional<std::string> encoding = DeclaredEncoding(bytes.substr(open + 2, close - open - 2));
-            if (encoding && !SameTextAscii(*encoding, "utf-8")) return {ConvertToUtf8(bytes, *encoding), true};
+            if (encoding && !SameTextAscii(*encoding, "utf-8")) {
+                return {DecodedXmlText::Form::Converted, ConvertToUtf8(bytes, *encoding)};
+            }
         }
     }
-    if (!IsWellFormedUtf8(bytes)) return {};
-    return {std::string(bytes), false};
+    return {IsWellFormedUtf8Quickly(bytes) ? DecodedXmlText::Form::Utf8 : DecodedXmlText::Form::Invalid, {}};
 }
 
 } // namespace glint

@@ -8,8 +8,19 @@
 namespace glint {
 
 struct DecodedXmlText {
-    std::string text;     // UTF-8; empty when UTF-8 was expected and the bytes are not
-    bool converted = false; // the bytes were in another encoding and have been converted
+    enum class Form {
+        Utf8,      // the bytes themselves are the text
+        Converted, // the bytes were in another encoding; `converted` holds the text
+        Invalid,   // UTF-8 was expected and the bytes are not: the text is empty
+    };
+    Form form = Form::Invalid;
+    std::string converted;
+
+    // The UTF-8 text to parse, given the bytes that were decoded.
+    std::string_view Text(std::string_view bytes) const
+    {
+        return form == Form::Utf8 ? bytes : form == Form::Converted ? std::string_view(converted) : std::string_view();
+    }
 };
 
 // When the text holds "<?" and after it "?>", that first processing instruction decides:

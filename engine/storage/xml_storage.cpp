@@ -156,9 +156,10 @@ struct ParsedText {
 ParsedText ParseText(std::string_view bytes)
 {
     const DecodedXmlText decoded = DecodeXmlText(bytes);
+    const std::string_view text = decoded.Text(bytes);
     Ref<TXMLDocument> document(new TXMLDocument());
     const pugi::xml_parse_result result =
-        document->document.load_buffer(decoded.text.data(), decoded.text.size(), kParseOptions, pugi::encoding_utf8);
+        document->document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (result.status == pugi::status_no_document_element) return {document, {}};
     if (!result) {
         return {nullptr, std::string(result.description()) + " at offset " + std::to_string(result.offset)};
@@ -166,7 +167,7 @@ ParsedText ParseText(std::string_view bytes)
     DepthCheck depth;
     document->document.traverse(depth);
     if (depth.tooDeep) return {nullptr, "elements nested deeper than " + std::to_string(kMaxXmlDepth)};
-    if (decoded.converted) {
+    if (decoded.form == DecodedXmlText::Form::Converted) {
         // The document now holds Unicode and is written back as UTF-8; a declaration that
         // still named the old encoding would have the text converted a second time on load.
         pugi::xml_node declaration = document->document.first_child();

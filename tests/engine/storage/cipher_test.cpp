@@ -50,8 +50,7 @@ TEST(CipherTest, KeyBytesPastTheSixteenthAreIgnored)
               XteaEncipherText("ABCDEFGHIJ", std::string("abc\0\0", 5)));
 }
 
-// Lengths 0 to 40 cover texts without a block, every tail length, and more blocks than the
-// enciphering handles side by side, so both of its paths meet.
+// Lengths 0 to 40 cover texts without a block, every tail length and a few whole blocks.
 TEST(CipherTest, RoundTripsEveryLengthInBothForms)
 {
     const TCipher_Xtea cipher(kKey);
@@ -72,7 +71,8 @@ TEST(CipherTest, RoundTripsEveryLengthInBothForms)
 
 TEST(CipherTest, LongTextsMatchBlockByBlockEncipherment)
 {
-    // 67 blocks and a tail: each block must equal the encipherment of that block alone.
+    // 67 blocks and a tail, more than the blocks enciphered side by side at once: each block
+    // must equal the encipherment of that block alone.
     std::string text;
     for (int i = 0; i < 67 * 8 + 5; ++i) text += static_cast<char>(i * 7 + i / 13);
     const std::string coded = XteaEncipherText(text, kKey);
