@@ -76,7 +76,8 @@ private:
 
 // A read-only file stream with a read-ahead buffer of kBufferSize bytes: reads are served
 // from the buffer, which is refilled from the file with reads of up to kBufferSize bytes; a
-// seek discards it; writing writes nothing and reports 0 bytes. Archives are read through it.
+// seek discards it (asking for the position, Seek(0, Current), is not a seek and keeps it);
+// writing writes nothing and reports 0 bytes. Archives are read through it.
 class TBufferedFileStream : public TFileStream {
 public:
     static constexpr std::size_t kBufferSize = 1000;

@@ -198,6 +198,7 @@ TEST(XmlStorageTest, EncodingsFollowTheDeclaration)
         {"no encoding", "<?xml version=\"1.0\"?><r>\xC3\xA9</r>", "\xC3\xA9"},
         {"windows-1251", "<?xml version='1.0' encoding='windows-1251'?><r>\xC3\xA9</r>", "\xD0\x93\xC2\xA9"},
         {"unknown name", "<?xml version='1.0' encoding='x-no-such'?><r>\xE9</r>", "\xC3\xA9"},
+        {"undefined byte", "<?xml version='1.0' encoding='windows-1252'?><r>\x81\xE9</r>", "\xEF\xBF\xBD\xC3\xA9"},
         {"a path as a name", "<?xml version='1.0' encoding='../../x'?><r>\xE9</r>", "\xC3\xA9"},
         {"other instruction", "<?style x='1'?><r>\xC3\xA9</r>", "\xC3\xA9"},
         {"invalid utf-8", "<r>\xC3\x28</r>", "-"},
