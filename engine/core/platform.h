@@ -70,8 +70,9 @@ public:
 
     // --- Messages.
 
-    // Takes the next waiting message: window input translated into messages, interleaved with
-    // what was posted, in order of arrival. False when none waits; never blocks.
+    // Takes the next waiting message: what the window sent itself (WM_DESTROY, the WM_CLOSE of
+    // a close command) first, then what was posted or translated from input, in the order it
+    // was queued, then new input. False when none waits; never blocks.
     virtual bool PeekMessage(TMessage& message) = 0;
     // Blocks until a message waits (at once when one does). It may return without one; the
     // caller peeks again.

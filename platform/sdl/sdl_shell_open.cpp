@@ -22,8 +22,14 @@ bool TShellOpener::Open(std::string_view target)
     std::string argument(target);
     // The target travels as one argument: spaces, quotes and ";" in it are just characters.
     char* argv[] = {program.data(), argument.data(), nullptr};
+    // The opened program may run for long: it must not hold our window-system connection,
+    // the audio device or a file being written, so it gets standard input and output only.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = 0;
-    const int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    const int error = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         LogError("platform", "cannot start " + m_program + " for \"" + argument +
                                  "\": " + std::strerror(error));

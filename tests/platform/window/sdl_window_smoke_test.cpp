@@ -20,8 +20,17 @@ class SdlWindowSmokeTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // NOTE: the software renderer on a plain window surface, not the GL driver SDL would
+        // pick for either: the offscreen driver's GL surface keeps the size the window was
+        // made with (so reading back a resized window would be wrong), and the GL driver
+        // leaks at exit, which the sanitizer build reports.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         test::LogCapture log;
-        if (!m_window.Create("TolvaGameEngineWindow"))
+        const bool created = m_window.Create("TolvaGameEngineWindow");
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        if (!created)
             GTEST_SKIP() << "SDL cannot start video here: "
                          << (log.Lines().empty() ? std::string("?") : log.Lines().front());
     }
@@ -184,13 +193,6 @@ TEST_F(SdlWindowSmokeTest, WindowIsCentredFirstAndComesBackWhereItStood)
 // kept, and both the picture and the pointer stay logical.
 TEST_F(SdlWindowSmokeTest, FullScreenScalesTheLogicalPictureAndPointer)
 {
-    // NOTE: the offscreen driver's GL surface keeps the size the window was made with, so the
-    // read back of a resized window is only true with the software renderer.
-    m_window.Destroy();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    const bool created = m_window.Create("w");
-    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-    ASSERT_TRUE(created);
     SDL_DisplayMode desktop{};
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     if (desktop.w <= desktop.h) GTEST_SKIP() << "expects a landscape desktop";

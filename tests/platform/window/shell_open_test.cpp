@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -17,9 +19,10 @@ namespace glint {
 namespace {
 
 // A stand-in opener on PATH that writes the arguments it got, each ended by a NUL byte, and
-// renames the file into place when complete.
+// renames the file into place when complete; beside it, the descriptors it holds.
 constexpr const char* kStub = R"(#!/bin/sh
 out="$(dirname "$0")/args"
+ls /proc/$$/fd > "$(dirname "$0")/fds"
 : > "$out.part"
 for a in "$@"; do printf '%s\000' "$a" >> "$out.part"; done
 mv "$out.part" "$out"
@@ -79,6 +82,20 @@ TEST_F(ShellOpenTest, TargetArrivesAsOneArgumentAndNoShellRunsIt)
         EXPECT_EQ(ArgumentsAfterReap(opener), std::vector<std::string>{target});
     }
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(ShellOpenTest, OpenedProgramInheritsNoDescriptorsButTheStandardOnes)
+{
+    const std::filesystem::path held = m_dir.Write("held.txt", "x");
+    const int descriptor = open(held.c_str(), O_RDONLY); // inheritable, as a library might leave it
+    ASSERT_GE(descriptor, 3);
+    TShellOpener opener;
+    ASSERT_TRUE(opener.Open("https://example.org/"));
+    ArgumentsAfterReap(opener);
+    close(descriptor);
+    std::string listed = m_dir.Read("bin/fds");
+    // The shell itself may hold the descriptor it reads the script from; ours must be gone.
+    EXPECT_EQ(listed.find("\n" + std::to_string(descriptor) + "\n"), std::string::npos) << listed;
 }
 
 TEST_F(ShellOpenTest, TargetsTheOpenerWouldMisreadAreRefused)
