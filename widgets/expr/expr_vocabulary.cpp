@@ -53,7 +53,9 @@ inline EvalStatus Fails(ExprNode& node, EvalStatus status)
 inline bool RoundToInt64(float x, int64_t& out)
 {
     if (std::fabs(x) < 2147483648.0f) {
-        out = RoundHalfEvenChecked(x).value_or(0);
+        // Booleans and counters are whole already and need no rounding (nor its library call).
+        const auto whole = static_cast<int32_t>(x);
+        out = static_cast<float>(whole) == x ? whole : RoundHalfEvenChecked(x).value_or(0);
         return true;
     }
     if (!(x >= -kTwoTo63 && x < kTwoTo63)) return false;
@@ -384,7 +386,6 @@ EvalStatus Unary(ExprNode& node)
 }
 
 double Square(double x) { return x * x; }
-double SquareRoot(double x) { return std::sqrt(x); }
 double Tangent(double x) { return std::tan(x); }
 double ArcSine(double x) { return std::atan2(x, std::sqrt(1.0 - x * x)); }
 double ArcCosine(double x) { return std::atan2(std::sqrt(1.0 - x * x), x); }
@@ -397,6 +398,14 @@ double AreaCosine(double x) { return std::acosh(x); }
 double AreaTangent(double x) { return std::atanh(x); }
 double DegreesToRadians(double x) { return x * std::numbers::pi / 180.0; }
 double RadiansToDegrees(double x) { return x * 180.0 / std::numbers::pi; }
+
+// The square root rounded to single precision is the same whether it is taken in single or in
+// double precision, so the faster single instruction serves.
+EvalStatus SquareRoot(ExprNode& node)
+{
+    const float x = Arg(node, 0);
+    return Store(node, std::sqrt(x), x);
+}
 
 EvalStatus Abs(ExprNode& node)
 {
@@ -553,7 +562,7 @@ void TCustomExpressionParser::DefineWords()
     function("if", "the second argument when the first is true, else the third", If, 3);
     varying("randg", "normally distributed random number", RandomNormal, 2);
     function("sqr", "square", Unary<Square>, 1);
-    function("sqrt", "square root", Unary<SquareRoot>, 1);
+    function("sqrt", "square root", SquareRoot, 1);
     function("abs", "absolute value", Abs, 1);
     function("round", "nearest whole number", Round, 1);
     function("trunc", "whole part", Trunc, 1);

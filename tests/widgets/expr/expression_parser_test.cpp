@@ -14,7 +14,6 @@
 namespace glint::expr {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 enum class Outcome {
@@ -353,6 +352,44 @@ TEST(ExpressionParserTest, FloatingPointFaultsFailTheEvaluation)
         {"2 ^ 1e30", Outcome::CompileFails},
     };
     for (const Case& c : cases) RunCase(c);
+}
+
+TEST(ExpressionParserTest, CompileFailuresSayWhy)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"(1", "Unequal brackets"},
+        {"2 3", "Error in math expression: 2 two space limited variables/constants"},
+        {"foo(1)", "Error in math expression: foo is an unknown function"},
+        {"()", "Error in math expression: Empty brackets ()"},
+        {"(1)(2)", "Error in math expression: Missing operand between )("},
+        {"(1) 2", "Error in math expression: Missing operand between ) and constant/variable"},
+        {"pi (2)", "Error in math expression: Missing operand between constant/variable and ("},
+        {"max(2)", "Error in math expression: Syntax error: function or operand has too few arguments"},
+        {"1, 2", "Error in math expression: Syntax error in expression 1, 2"},
+        {"'a' + 'b'", "+ is not a valid string operand"},
+        {"1 / 0", "Error in math expression: /: floating point division by zero"},
+    };
+    for (const auto& c : cases) {
+        TExpressionParser parser;
+        try {
+            parser.AddExpressions(c.text);
+            ADD_FAILURE() << c.text << " compiled";
+        } catch (const ExprError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.text;
+        }
+    }
+    TExpressionParser parser;
+    float cell = 0.0f;
+    try {
+        parser.AddVariable("max", &cell);
+        ADD_FAILURE() << "a variable replaced max";
+    } catch (const ExprError& error) {
+        EXPECT_STREQ(error.what(), "Error in math expression: Cannot replace variable/function "
+                                   "NFuntionArg doesn't match");
+    }
 }
 
 // ---- hostile input ----
