@@ -1,7 +1,10 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstring>
+#include <langinfo.h>
 #include <limits>
 #include <string>
 
@@ -29,6 +32,29 @@ std::int32_t FloorToInt(float value)
     return RoundHalfEven(std::floor(static_cast<double>(value)));
 }
 
+bool CharacterLocaleIsUtf8()
+{
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// SDL's X11 driver converts the window title through the C library's character locale; under
+// the "C" locale of a program that never set one, a title beyond ASCII leaves the title the
+// window manager shows (_NET_WM_NAME) as it was. So the window runs under a UTF-8 character
+// locale: the user's own when it is one, else C.UTF-8. Only LC_CTYPE changes; numbers keep
+// their "C" forms.
+// WARNING: this is process-wide and stays. It is set when the window is made, before the
+// audio thread exists, and changes nothing for ASCII or byte-wise character checks.
+void UseUtf8CharacterLocale()
+{
+    if (CharacterLocaleIsUtf8()) return;
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    if (std::setlocale(LC_CTYPE, "") && CharacterLocaleIsUtf8()) return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8")) return;
+    std::setlocale(LC_CTYPE, saved.c_str());
+    LogError(kTag, "no UTF-8 character locale: text beyond ASCII cannot be typed");
+}
+
 int ClampToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
@@ -48,6 +74,7 @@ bool TSdlWindow::Create(std::string_view title)
     // One click on the close button is one WM_CLOSE: without this SDL adds an SDL_QUIT when
     // the last window closes, which would ask the game twice.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    UseUtf8CharacterLocale();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogSdlError("cannot start the SDL video subsystem");
         return false;

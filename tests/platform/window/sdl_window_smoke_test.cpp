@@ -3,7 +3,9 @@
 // leave them aside.
 #include "platform/sdl/sdl_window.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,15 @@ TEST_F(SdlWindowSmokeTest, PresentedFrameReadsBackPixelForPixel)
                 ++wrong;
     EXPECT_EQ(wrong, 0);
     EXPECT_STREQ(SDL_GetWindowTitle(m_window.GetSdlWindow()), "glintmarsh \xE2\x80\x93 smoke");
+}
+
+// The X11 driver shows a title beyond ASCII only under a UTF-8 character locale.
+TEST_F(SdlWindowSmokeTest, WindowRunsUnderAUtf8CharacterLocale)
+{
+    EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(numeric, nullptr);
+    EXPECT_STREQ(numeric, "C"); // numbers keep their forms
 }
 
 TEST_F(SdlWindowSmokeTest, FrameOfAnotherSizeIsScaledToTheLogicalSize)
