@@ -300,7 +300,11 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
     const int descender = Px(ft.face->size->metrics.descender);
     int lineTop = -ascender;
     int lineBottom = -descender;
+    // The gradient spans the capital letters: from the top of "H" to the baseline.
     int capHeight = ascender;
+    if (FT_Load_Char(ft.face, 'H', FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 && ft.face->glyph->metrics.horiBearingY > 0) {
+        capHeight = Px(ft.face->glyph->metrics.horiBearingY);
+    }
     std::vector<Extent> extents;
     for (const GlyphLayers& g : layers) {
         Extent e;
@@ -311,7 +315,6 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
             lineTop = std::min(lineTop, e.minY);
             lineBottom = std::max(lineBottom, e.maxY);
         }
-        if (g.code == 'H' && !g.fill.Empty()) capHeight = -g.fill.top;
         extents.push_back(e);
     }
     capHeight = std::max(capHeight, 1);

@@ -492,7 +492,7 @@ Signal RenderCue(const CueInfo& cue)
 {
     Signal s = cue.render(cue.length, SeedFromName(cue.name));
     Resize(s, cue.length);
-    FadeEdges(s, 0.001, std::min(0.01, cue.length / 4.0));
+    FadeEdges(s, 0.001, std::min(0.03, cue.length / 4.0));
     const double peak = Peak(s);
     if (peak > 0.0) Scale(s, DbToGain(cue.peakDb) / peak);
     return s;
