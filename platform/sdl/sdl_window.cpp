@@ -52,7 +52,7 @@ void UseUtf8CharacterLocale()
     if (std::setlocale(LC_CTYPE, "") && CharacterLocaleIsUtf8()) return;
     if (std::setlocale(LC_CTYPE, "C.UTF-8")) return;
     std::setlocale(LC_CTYPE, saved.c_str());
-    LogError(kTag, "no UTF-8 character locale: text beyond ASCII cannot be typed");
+    LogError(kTag, "no UTF-8 character locale: a title beyond ASCII may not show");
 }
 
 int ClampToInt(long long value)
