@@ -86,7 +86,9 @@ public:
     std::string GenerateKey()
     {
         if (m_lastKey.empty()) {
-            m_lastKey = "!";
+            // NOTE: assign(count, char), not = "!": g++ 12 at -O2 reports a bogus overlap
+            // (-Wrestrict) for the literal assignment once this is inlined.
+            m_lastKey.assign(1, '!');
         } else {
             const unsigned char last = static_cast<unsigned char>(m_lastKey.back());
             // NOTE: a last byte of 255 cannot be raised; it is treated like "Z".

@@ -1,0 +1,97 @@
+#include "engine/services/options.h"
+
+#include <memory>
+
+#include "engine/foundation/error.h"
+#include "engine/foundation/log.h"
+#include "engine/services/product.h"
+#include "engine/services/user_files.h"
+#include "engine/storage/cipher.h"
+#include "engine/storage/hier_storage.h"
+
+namespace glint {
+
+namespace {
+
+struct OptionsStore {
+    Ref<IHierStorage> root;
+    // The file on disk could not be read: it is kept aside before the first save replaces it.
+    bool keepAsideBeforeSave = false;
+};
+
+std::unique_ptr<OptionsStore>& Store()
+{
+    static std::unique_ptr<OptionsStore> store;
+    return store;
+}
+
+bool IsXmlName(std::string_view name)
+{
+    if (name.empty()) return false;
+    auto nameStart = [](unsigned char c) { return c == '_' || c == ':' || std::isalpha(c) || c >= 0x80; };
+    auto nameChar = [&](unsigned char c) { return nameStart(c) || std::isdigit(c) || c == '-' || c == '.'; };
+    if (!nameStart(static_cast<unsigned char>(name.front()))) return false;
+    for (char c : name)
+        if (!nameChar(static_cast<unsigned char>(c))) return false;
+    // Names beginning with "xml" in any case are reserved.
+    return !(name.size() >= 3 && (name[0] | 32) == 'x' && (name[1] | 32) == 'm' && (name[2] | 32) == 'l');
+}
+
+IHierStorage* Loaded()
+{
+    OptionsStore* store = Store().get();
+    if (!store) return nullptr;
+    if (store->root) return store->root.Get();
+    const std::string text = ReadUserFile(product::kOptionsFile);
+    if (!text.empty()) {
+        try {
+            const std::string xml = TCipher_Xtea(product::kOptionsKey).Code(text, 1, 16);
+            Ref<IHierStorage> parsed = ParseStorage(xml);
+            if (parsed && !parsed->GetName().empty()) store->root = parsed;
+        } catch (const EngineError& e) {
+            LogError("options", std::string("options file does not parse: ") + e.what());
+        }
+        if (!store->root) store->keepAsideBeforeSave = true;
+    }
+    if (!store->root) store->root = Query<IHierStorage>(NewStorage("options"));
+    return store->root.Get();
+}
+
+} // namespace
+
+std::optional<std::string> GetOption(std::string_view name)
+{
+    IHierStorage* root = Loaded();
+    if (!root) return std::nullopt;
+    if (!IsXmlName(name)) return std::string();
+    Ref<IHierStorage> child = root->FindChild(name);
+    return child ? child->GetText().ToText() : std::string();
+}
+
+bool SetOption(std::string_view name, std::string_view value)
+{
+    IHierStorage* root = Loaded();
+    if (!root) return false;
+    if (!IsXmlName(name)) {
+        LogError("options", "refused an option name that is not an XML name: " + std::string(name));
+        return false;
+    }
+    Ref<IHierStorage> child = root->FindChild(name);
+    if (!child) child = root->AddChild(name);
+    if (!child) return false;
+    child->SetText(Variant(value));
+
+    auto* rootDocument = dynamic_cast<IHierStorageRoot*>(root);
+    if (!rootDocument) return false;
+    const std::string text = TCipher_Xtea(product::kOptionsKey).Code(rootDocument->SaveToText(), 0, 16);
+    if (Store()->keepAsideBeforeSave) {
+        SetAsideUserFile(product::kOptionsFile);
+        Store()->keepAsideBeforeSave = false;
+    }
+    return WriteUserFile(text, product::kOptionsFile);
+}
+
+void StartOptionsStore() { Store() = std::make_unique<OptionsStore>(); }
+void EndOptionsStore() { Store().reset(); }
+
+} // namespace glint

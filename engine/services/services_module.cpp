@@ -1,0 +1,44 @@
+#include "engine/services/services_module.h"
+
+#include <filesystem>
+
+#include "engine/foundation/log.h"
+#include "engine/services/language.h"
+#include "engine/services/options.h"
+#include "engine/services/product.h"
+#include "engine/services/stat_log.h"
+#include "engine/storage/app_path.h"
+#include "engine/storage/data_path.h"
+#include "engine/storage/file_system.h"
+
+namespace glint {
+
+void StartServices()
+{
+    StartOptionsStore();
+    StartLanguageService();
+    StartStatisticsLog();
+}
+
+void EndServices()
+{
+    EndStatisticsLog();
+    EndLanguageService();
+    EndOptionsStore();
+    FreeCachedReader();
+}
+
+void StartEngineRoutines()
+{
+    SetDataArchiveExtension(product::kDataArchiveExtension);
+    SetDefaultLanguageFile(product::kDefaultLanguageFile);
+    // The program's data is found relative to its own folder, wherever it was started from.
+    std::error_code error;
+    std::filesystem::current_path(ToNativePath(GetAppPath()), error);
+    if (error) LogError("startup", "cannot enter the program folder: " + error.message());
+    LoadLanguage("");
+}
+
+void StartProductValues() { product::TranslateProductTexts(); }
+
+} // namespace glint

@@ -1,0 +1,105 @@
+#include "engine/services/stat_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/foundation/convert.h"
+#include "engine/foundation/log.h"
+#include "engine/services/options.h"
+#include "engine/services/user_files.h"
+#include "engine/storage/file_system.h"
+
+namespace glint {
+
+namespace {
+
+constexpr char kLineFormat[] = "time=%Date% %Time%;sessionid=%Session%;event_type=%EventType%;%Message%";
+constexpr char kLogFile[] = "statdata.txt";
+
+struct LogState {
+    bool sessionStarted = false;
+    std::function<LocalDateTime()> clock;
+};
+
+LogState& State()
+{
+    static LogState state;
+    return state;
+}
+
+LocalDateTime SystemClock()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(millis)};
+}
+
+int SessionNumber() { return ParseInteger(GetOption("SessionID").value_or("")).value_or(0); }
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+// Appends, creating the file when missing; an existing log is never truncated.
+void AppendLine(const std::string& line)
+{
+    const std::string path = ResolveNativePath(GetUserDataPath() + kLogFile);
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string bytes = line + "\r\n";
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+} // namespace
+
+void LogEvent(std::string_view eventType, std::string_view message)
+{
+    LogState& state = State();
+    if (!state.sessionStarted) {
+        state.sessionStarted = true;
+        (void)SetOption("SessionID", std::to_string(SessionNumber() + 1));
+    }
+    const LocalDateTime t = state.clock ? state.clock() : SystemClock();
+    char date[16];
+    char time[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.millisecond);
+
+    // The message goes in before the session and the event type, so those two macros inside a
+    // message are replaced too (but not the date and time ones).
+    std::string line = kLineFormat;
+    ReplaceAll(line, "%Date%", date);
+    ReplaceAll(line, "%Time%", time);
+    ReplaceAll(line, "%Message%", message);
+    ReplaceAll(line, "%Session%", std::to_string(SessionNumber()));
+    ReplaceAll(line, "%EventType%", eventType);
+
+    DebugOutput(line);
+    AppendLine(line);
+}
+
+void SetLogClock(std::function<LocalDateTime()> clock) { State().clock = std::move(clock); }
+
+void StartStatisticsLog() { State().sessionStarted = false; }
+void EndStatisticsLog() { State() = LogState(); }
+
+} // namespace glint

@@ -1,0 +1,24 @@
+// The statistics log: one line per play event, appended to "statdata.txt" in the user data
+// folder and sent to the debugger output. Each run is one session, numbered by the option
+// "SessionID", which counts up once per run.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace glint {
+
+// Never fails; a log file that cannot be opened loses the line.
+void LogEvent(std::string_view eventType, std::string_view message);
+
+struct LocalDateTime {
+    int year, month, day, hour, minute, second, millisecond;
+};
+// The clock that stamps the lines (tests inject one; empty restores the system clock).
+void SetLogClock(std::function<LocalDateTime()> clock);
+
+// Module steps: a new run starts a new session at its first event.
+void StartStatisticsLog();
+void EndStatisticsLog();
+
+} // namespace glint

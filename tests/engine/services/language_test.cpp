@@ -1,0 +1,129 @@
+#include "engine/services/language.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/error.h"
+#include "engine/services/product.h"
+#include "engine/storage/file_system.h"
+#include "services_fixture.h"
+
+namespace glint {
+namespace {
+
+class LanguageTest : public test::ServicesTest {
+protected:
+    void LoadEntries(const std::string& strings)
+    {
+        const auto path = m_temp.Write("lang/default.lng",
+                                       "<language id=\"en\" name=\"English\"><strings>" + strings +
+                                           "</strings></language>");
+        SetDefaultLanguageFile(ToDataPath(path.string()));
+        ASSERT_TRUE(LoadLanguage(""));
+    }
+};
+
+TEST_F(LanguageTest, TranslationTable)
+{
+    LoadEntries("<string name=\"Hello\">Hi %Name%</string>"
+                "<string name=\"Padded\">  OK  </string>"
+                "<string name=\"thousand_separator\">,</string>"
+                "<string>no name: skipped</string>");
+    SetVariable("Name", "Ann");
+    struct Case {
+        const char* text;
+        bool trim;
+        const char* translated;
+    } cases[] = {
+        {"100%", false, "100%"},
+        {"50%% off", false, "50% off"},
+        {"%hello%", false, "Hi Ann"},
+        {"%HELLO%!", false, "Hi Ann!"},
+        {"a%missing%b", false, "ab"},
+        {"%Padded%", true, "OK"},
+        {"%Padded%", false, "  OK  "},
+        {"%unclosed", false, "%unclosed"},
+        {"", false, ""},
+        {"%%%%", false, "%%"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Translate(c.text, c.trim), c.translated) << c.text;
+}
+
+TEST_F(LanguageTest, VariablesComeFirstAndMatchExactly)
+{
+    LoadEntries("<string name=\"Name\">entry</string><string name=\"Spaced\">x</string>");
+    SetVariable("name", "variable"); // small n: not the macro %Name%
+    EXPECT_EQ(Translate("%Name%", false), "entry");
+    EXPECT_EQ(Translate("%name%", false), "variable");
+    SetVariable("Spaced", " kept ");
+    EXPECT_EQ(Translate("%Spaced%", true), " kept "); // variables are never trimmed
+}
+
+TEST_F(LanguageTest, SettingAVariableAgainReplacesItWhateverTheCase)
+{
+    SetVariable("Score", "1");
+    SetVariable("SCORE", "2");
+    EXPECT_EQ(Translate("%SCORE%", false), "2");
+    EXPECT_EQ(Translate("%Score%", false), ""); // the old spelling is gone
+}
+
+TEST_F(LanguageTest, SelfReferringEntriesNeitherHangNorGrowWithoutBound)
+{
+    LoadEntries("<string name=\"loop\">a%loop%</string>"
+                "<string name=\"x\">%y%%y%%y%%y%</string><string name=\"y\">%x%%x%%x%%x%</string>");
+    const std::string loop = Translate("%loop%", false);
+    EXPECT_EQ(loop, std::string(32, 'a'));
+    const std::string bomb = Translate("%x%", false);
+    EXPECT_LE(bomb.size(), 1u << 20);
+}
+
+TEST_F(LanguageTest, MissingAndBrokenFiles)
+{
+    SetDefaultLanguageFile(ToDataPath((m_temp.Path() / "none.lng").string()));
+    EXPECT_FALSE(LoadLanguage(""));
+    EXPECT_EQ(Translate("[%anything%]", false), "[]");
+    const auto broken = m_temp.Write("broken.lng", "<language><strings>");
+    SetDefaultLanguageFile(ToDataPath(broken.string()));
+    EXPECT_THROW(LoadLanguage(""), EngineError);
+    const auto noStrings = m_temp.Write("empty.lng", "<language id=\"de\" name=\"Deutsch\"/>");
+    SetDefaultLanguageFile(ToDataPath(noStrings.string()));
+    EXPECT_FALSE(LoadLanguage(""));
+    EXPECT_EQ(GetLanguageId(), "de");
+}
+
+TEST_F(LanguageTest, WithoutTheServiceTextsComeBackUnchanged)
+{
+    EndServices();
+    EXPECT_EQ(Translate("%x% 100%", true), "%x% 100%");
+    StartServices();
+}
+
+TEST_F(LanguageTest, FormatThousands)
+{
+    LoadEntries("<string name=\"thousand_separator\">,</string>");
+    struct Case {
+        int32_t n;
+        const char* text;
+    } cases[] = {
+        {1234567, "1,234,567"}, {999, "999"}, {-1000, "-1,000"}, {0, "0"},
+        {1000, "1,000"}, {-2147483647 - 1, "-2,147,483,648"}, {2147483647, "2,147,483,647"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
+    LoadEntries("");
+    EXPECT_EQ(FormatThousands(1234567), "1234567"); // an empty separator runs the groups together
+}
+
+TEST(ProductValuesTest, KeysHaveTheirLengths)
+{
+    EXPECT_EQ(product::kOptionsKey.size(), 15u);
+    EXPECT_EQ(product::kHighScoreKey.size(), 20u);
+    EXPECT_EQ(product::kProfileKey.size(), 25u);
+    EXPECT_EQ(product::kEngineDataKey.size(), 20u);
+    EXPECT_EQ(TextToColor("$FF0000FF", 7), static_cast<int32_t>(0xFF0000FFu));
+    EXPECT_EQ(TextToColor("", 7), 7);
+    EXPECT_EQ(TextToFloat("0.5", 1.0), 0.5);
+    EXPECT_EQ(TextToFloat("", 1.0), 1.0);
+    EXPECT_EQ(TextToFloat("abc", 1.0), 1.0);
+}
+
+} // namespace
+} // namespace glint
