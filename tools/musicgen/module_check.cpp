@@ -3,7 +3,8 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
-#include <cmath>
+
+#include "engine/foundation/convert.h"
 
 namespace glint::music {
 
@@ -11,15 +12,20 @@ namespace {
 
 constexpr size_t kChunkFrames = 4096;
 
+void KeepMessage(const char* message, void* user)
+{
+    if (message != nullptr) static_cast<std::vector<std::string>*>(user)->emplace_back(message);
+}
+
 } // namespace
 
 std::optional<ModuleRender> RenderModule(const std::vector<uint8_t>& bytes, int sampleRate, double seconds, int repeats)
 {
-    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-                                                             nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-                                                             nullptr, nullptr);
-    if (mod == nullptr) return std::nullopt;
     ModuleRender r;
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), KeepMessage, &r.messages,
+                                                             openmpt_error_func_ignore, nullptr, nullptr, nullptr,
+                                                             nullptr);
+    if (mod == nullptr) return std::nullopt;
     if (const char* type = openmpt_module_get_metadata(mod, "type")) {
         r.type = type;
         openmpt_free_string(type);
@@ -30,8 +36,7 @@ std::optional<ModuleRender> RenderModule(const std::vector<uint8_t>& bytes, int 
     r.orders = openmpt_module_get_num_orders(mod);
     r.instruments = openmpt_module_get_num_instruments(mod);
     openmpt_module_set_repeat_count(mod, repeats);
-    const double frames = std::max(0.0, std::floor(seconds * sampleRate));
-    const auto wanted = static_cast<size_t>(frames);
+    const auto wanted = static_cast<size_t>(std::max(0, RoundHalfEven(seconds * sampleRate)));
     std::vector<float> left(kChunkFrames);
     std::vector<float> right(kChunkFrames);
     while (r.left.size() < wanted) {

@@ -16,6 +16,7 @@ struct ModuleRender {
     int patterns = 0;
     int orders = 0;
     int instruments = 0;
+    std::vector<std::string> messages; // what libopenmpt reported while loading and playing
     std::vector<float> left;
     std::vector<float> right;
 };

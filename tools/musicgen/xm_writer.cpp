@@ -115,8 +115,8 @@ void WriteInstrument(ByteWriter& w, const XmInstrument& inst)
 
 void WriteSampleData(ByteWriter& w, const XmSample& s)
 {
-    // NOTE: the format stores each sample as the difference from the one before, wrapping
-    // in 16 bits, which unsigned arithmetic does without overflow.
+    // NOTE: the format stores each sample as the difference from the one before, wrapped
+    // to 16 bits; the difference is taken on the unsigned bit patterns and cut to 16 bits.
     uint16_t previous = 0;
     for (const int16_t v : s.data) {
         const auto current = static_cast<uint16_t>(v);

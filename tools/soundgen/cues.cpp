@@ -56,8 +56,8 @@ void Sparkles(Signal& s, uint32_t seed, int count, double from, double to, int l
     NoiseSource rnd(seed);
     for (int i = 0; i < count; ++i) {
         const double t = from + (to - from) * rnd.NextUnit();
-        const int octave = static_cast<int>(rnd.NextUnit() * 2.0);
-        const int degree = kPentatonic[static_cast<size_t>(rnd.NextUnit() * kPentatonic.size()) % kPentatonic.size()];
+        const int octave = static_cast<int>(rnd.NextIndex(2));
+        const int degree = kPentatonic[rnd.NextIndex(static_cast<uint32_t>(kPentatonic.size()))];
         const double hz = NoteHz(lowNote + 12 * octave + degree);
         const double g = gain * (0.5 + 0.5 * rnd.NextUnit());
         Render(Voice{.wave = Wave::Sine, .start = t, .gate = 0.03, .freq = hz, .gain = g, .fmRatio = 2.0,

@@ -202,6 +202,12 @@ double NoiseSource::NextUnit()
     return static_cast<double>(m_state) / 4294967296.0;
 }
 
+uint32_t NoiseSource::NextIndex(uint32_t count)
+{
+    NextUnit();
+    return count == 0 ? 0 : m_state % count;
+}
+
 uint32_t SeedFromName(std::string_view name)
 {
     uint32_t h = 2166136261u;

@@ -21,6 +21,7 @@ public:
     explicit NoiseSource(uint32_t seed);
     float NextBipolar(); // [-1, 1)
     double NextUnit();   // [0, 1)
+    uint32_t NextIndex(uint32_t count); // 0 .. count - 1; 0 for a count of 0
 
 private:
     uint32_t m_state;

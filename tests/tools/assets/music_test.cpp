@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/convert.h"
 #include "tools/musicgen/calm_loop.h"
 #include "tools/musicgen/instruments.h"
 #include "tools/musicgen/module_check.h"
@@ -154,14 +155,16 @@ TEST(SongTest, EverySongLoadsAndSoundsThroughItsLength)
         const auto r = RenderModule(bytes, kRate, 600.0);
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->type, "xm");
+        for (const std::string& message : r->messages) ADD_FAILURE() << "libopenmpt: " << message;
         EXPECT_EQ(r->channels, 10);
         EXPECT_EQ(r->orders, static_cast<int>(song.order.size()));
         EXPECT_EQ(r->patterns, static_cast<int>(song.sections.size()));
         EXPECT_EQ(r->instruments, 7);
         const double patternSeconds = 64 * 6 * 2.5 / song.bpm;
         EXPECT_NEAR(r->duration, patternSeconds * static_cast<double>(song.order.size()), 0.05);
-        ASSERT_GE(r->left.size(), static_cast<size_t>(r->duration * kRate) - kRate);
-        for (size_t second = 0; second + 1 < static_cast<size_t>(r->duration); ++second) {
+        const auto seconds = static_cast<size_t>(RoundHalfEven(std::floor(r->duration)));
+        ASSERT_GE(r->left.size(), seconds * kRate);
+        for (size_t second = 0; second + 1 < seconds; ++second) {
             EXPECT_GT(Rms(r->left, second * kRate, kRate), 0.01) << "second " << second;
         }
         EXPECT_GT(r->duration, 20.0);
@@ -177,7 +180,7 @@ TEST(SongTest, SongsLoopBackToTheirRestartPosition)
     const double patternSeconds = 64 * 6 * 2.5 / song.bpm;
     const double looped = r->duration + patternSeconds * static_cast<double>(song.order.size() - static_cast<size_t>(song.restart));
     EXPECT_NEAR(static_cast<double>(r->left.size()) / kRate, looped, 0.5);
-    const auto pastTheEnd = static_cast<size_t>((r->duration + 1.0) * kRate);
+    const auto pastTheEnd = static_cast<size_t>(RoundHalfEven((r->duration + 1.0) * kRate));
     EXPECT_GT(Rms(r->left, pastTheEnd, kRate), 0.01);
     EXPECT_FALSE(RenderModule(std::vector<uint8_t>(100, 0x42), kRate, 1.0).has_value());
 }
@@ -186,7 +189,7 @@ TEST(CalmLoopTest, LoopsWithoutASeam)
 {
     const CalmLoop loop{.bpm = 240, .chords = {"Cmaj7", "G"}, .reverbWet = 0.35};
     const StereoSignal s = RenderCalmLoop(loop);
-    const size_t n = static_cast<size_t>(std::lround(2 * 4 * 0.25 * synth::kSampleRate));
+    const auto n = static_cast<size_t>(RoundHalfEven(2 * 4 * 0.25 * synth::kSampleRate));
     ASSERT_EQ(s.left.size(), n);
     ASSERT_EQ(s.right.size(), n);
     for (const synth::Signal* c : {&s.left, &s.right}) {

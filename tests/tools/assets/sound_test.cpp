@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "engine/foundation/convert.h"
 #include "tools/soundgen/audio_output.h"
 #include "tools/soundgen/cues.h"
 #include "tools/soundgen/synth.h"
@@ -38,7 +39,7 @@ TEST(WavWriterTest, HeaderDescribesTheSamples)
     };
     for (const Case c : {Case{1, 44100, 0}, Case{1, 44100, 441}, Case{2, 44100, 1000}, Case{2, 22050, 6}}) {
         std::vector<int16_t> pcm(c.samples);
-        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i * 37 - 20000);
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(static_cast<int>(i % 1000) * 37 - 20000);
         const std::vector<uint8_t> wav = EncodeWav(pcm, c.channels, c.rate);
         const auto data = static_cast<uint32_t>(c.samples * 2);
         ASSERT_EQ(wav.size(), 44 + data);
@@ -96,7 +97,9 @@ TEST(SynthTest, SweepReachesItsEndFrequency)
            s);
     auto crossings = [&s](double from, double to) {
         int n = 0;
-        for (size_t i = static_cast<size_t>(from * kSampleRate); i < static_cast<size_t>(to * kSampleRate); ++i) {
+        const auto first = static_cast<size_t>(RoundHalfEven(from * kSampleRate));
+        const auto last = static_cast<size_t>(RoundHalfEven(to * kSampleRate));
+        for (size_t i = first; i < last; ++i) {
             if ((s[i] < 0.0f) != (s[i + 1] < 0.0f)) ++n;
         }
         return n;
@@ -146,7 +149,7 @@ TEST_F(CueTest, EveryCueIsShortQuietAndStartsAndEndsInSilence)
         SCOPED_TRACE(std::string(cue.name));
         EXPECT_GE(cue.length, 0.05);
         EXPECT_LE(cue.length, 2.0);
-        EXPECT_EQ(s.size(), static_cast<size_t>(std::lround(cue.length * kSampleRate)));
+        EXPECT_EQ(s.size(), static_cast<size_t>(RoundHalfEven(cue.length * kSampleRate)));
         EXPECT_LE(cue.peakDb, -3.0);
         EXPECT_NEAR(Peak(s), DbToGain(cue.peakDb), 1e-4);
         EXPECT_EQ(s.front(), 0.0f);
@@ -190,7 +193,7 @@ TEST_F(CueTest, RenderingIsDeterministic)
 
 Signal Sine(double hz, double seconds, double gain)
 {
-    Signal s(static_cast<size_t>(seconds * kSampleRate));
+    Signal s(static_cast<size_t>(RoundHalfEven(seconds * kSampleRate)));
     for (size_t i = 0; i < s.size(); ++i) {
         s[i] = static_cast<float>(gain * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kSampleRate));
     }
