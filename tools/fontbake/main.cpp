@@ -99,27 +99,30 @@ int main(int argc, char** argv)
             const auto c = ParseColour(value);
             ok = c.has_value();
             if (ok) options.style.top = options.style.bottom = *c;
-        } else if (key == "--gradient" && parts.size() == 2) {
-            const auto top = ParseColour(parts[0]);
-            const auto bottom = ParseColour(parts[1]);
+        } else if (key == "--gradient") {
+            ok = parts.size() == 2;
+            const auto top = ok ? ParseColour(parts[0]) : std::nullopt;
+            const auto bottom = ok ? ParseColour(parts[1]) : std::nullopt;
             ok = top && bottom;
             if (ok) {
                 options.style.gradient = true;
                 options.style.top = *top;
                 options.style.bottom = *bottom;
             }
-        } else if (key == "--outline" && parts.size() == 2) {
-            const auto width = ParseNumber(parts[0]);
-            const auto colour = ParseColour(parts[1]);
+        } else if (key == "--outline") {
+            ok = parts.size() == 2;
+            const auto width = ok ? ParseNumber(parts[0]) : std::nullopt;
+            const auto colour = ok ? ParseColour(parts[1]) : std::nullopt;
             ok = width && colour;
             if (ok) {
                 options.style.outline = *width;
                 options.style.outlineColour = *colour;
             }
-        } else if (key == "--shadow" && parts.size() == 3) {
-            const auto dx = ParseNumber(parts[0]);
-            const auto dy = ParseNumber(parts[1]);
-            const auto colour = ParseColour(parts[2]);
+        } else if (key == "--shadow") {
+            ok = parts.size() == 3;
+            const auto dx = ok ? ParseNumber(parts[0]) : std::nullopt;
+            const auto dy = ok ? ParseNumber(parts[1]) : std::nullopt;
+            const auto colour = ok ? ParseColour(parts[2]) : std::nullopt;
             ok = dx && dy && colour;
             if (ok) {
                 options.style.shadowX = *dx;

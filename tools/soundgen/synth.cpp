@@ -82,7 +82,7 @@ Signal RenderVoice(const Voice& v)
     const bool useHigh = v.highpass > 0.0;
     if (useHigh) high.SetHighpass(ClampCutoff(v.highpass), v.resonance);
     const double sweep = v.sweep > 0.0 ? v.sweep : length;
-    const double ratio = v.freqEnd > 0.0 ? v.freqEnd / v.freq : 1.0;
+    const double ratio = v.freqEnd > 0.0 && v.freq > 0.0 ? v.freqEnd / v.freq : 1.0;
     const double lowRatio = (useLow && v.lowpassEnd > 0.0) ? v.lowpassEnd / v.lowpass : 1.0;
     const double detuneFactor = std::pow(2.0, v.detune / 1200.0);
     for (size_t i = 0; i < count; ++i) {
