@@ -45,10 +45,10 @@ enum class ChannelActivity : int {
 //
 // Playback limit ("not only new"): SampleGetChannel hands out a new channel while the sample
 // has fewer than its limit; at the limit it reuses the stopped channel used least recently;
-// when every playback is busy (playing or paused) it stops the one started longest ago and
-// hands that out. A reused channel gets a new handle, so whoever still holds the old one sees
-// a stopped channel. It answers 0 only for a handle that is not a live sample (or when the
-// device has no channels left at all).
+// when every playback is busy (playing or paused) it answers 0: a playing sound is never cut
+// off. A reused channel gets a new handle, so whoever still holds the old one sees a stopped
+// channel. It also answers 0 for a handle that is not a live sample, and when the device has
+// no channels left at all.
 //
 // Pan law: a balance that leaves the centre untouched. Pan p > 0 lowers the left side linearly
 // to (100 - p) %, p < 0 the right side to (100 + p) %; the near side stays at full level.

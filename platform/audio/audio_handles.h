@@ -46,20 +46,24 @@ struct PlaybackSlotState {
     std::uint64_t order = 0;  // when it was last handed out or started; smaller = longer ago
 };
 
-// The channel the next playback of a sample gets (the "not only new" rule of IAudioDevice):
-// nothing = make a new channel (the sample is below its limit); otherwise the position in
-// slots of the channel to reuse: the stopped one with the smallest order, else the busy one
-// with the smallest order.
-inline std::optional<std::size_t> ChoosePlaybackSlot(std::span<const PlaybackSlotState> slots, std::size_t limit)
+// The channel the next playback of a sample gets (the "not only new" rule of IAudioDevice): a
+// new channel while the sample is below its limit; at the limit the stopped channel with the
+// smallest order; none when every playback is busy (a playing sound is never cut off to start
+// another: cues that are asked for every frame rely on that).
+struct PlaybackChoice {
+    enum Kind { New, Reuse, Refuse } kind = New;
+    std::size_t slot = 0; // for Reuse: the position in slots
+    friend bool operator==(const PlaybackChoice&, const PlaybackChoice&) = default;
+};
+
+inline PlaybackChoice ChoosePlaybackSlot(std::span<const PlaybackSlotState> slots, std::size_t limit)
 {
-    if (slots.size() < limit || slots.empty()) return std::nullopt;
+    if (slots.size() < limit) return {PlaybackChoice::New};
     std::optional<std::size_t> stopped;
-    std::optional<std::size_t> busy;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        std::optional<std::size_t>& best = slots[i].busy ? busy : stopped;
-        if (!best || slots[i].order < slots[*best].order) best = i;
-    }
-    return stopped ? stopped : busy;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (!slots[i].busy && (!stopped || slots[i].order < slots[*stopped].order)) stopped = i;
+    if (stopped) return {PlaybackChoice::Reuse, *stopped};
+    return {PlaybackChoice::Refuse};
 }
 
 } // namespace glint

@@ -177,25 +177,25 @@ AudioHandle Mixer::SampleGetChannel(AudioHandle sample)
     states.reserve(owner->channels.size());
     for (std::uint32_t c : owner->channels)
         states.push_back({m_channels[c].voice.state != ChannelActivity::Stopped, m_channels[c].order});
-    std::optional<std::size_t> reuse = ChoosePlaybackSlot(states, owner->maxPlaybacks);
+    PlaybackChoice choice = ChoosePlaybackSlot(states, owner->maxPlaybacks);
+    if (choice.kind == PlaybackChoice::New && m_freeChannels.empty() && m_channels.size() >= kMaxAudioSlots) {
+        // No channel left anywhere: the sample can only reuse one of its own stopped ones.
+        choice = ChoosePlaybackSlot(states, states.size());
+    }
+    if (choice.kind == PlaybackChoice::Refuse) return kNoAudioHandle;
 
     std::uint32_t channelIndex = 0;
-    if (!reuse) {
+    if (choice.kind == PlaybackChoice::New) {
         if (!m_freeChannels.empty()) {
             channelIndex = m_freeChannels.back();
             m_freeChannels.pop_back();
-        } else if (m_channels.size() < kMaxAudioSlots) {
+        } else {
             m_channels.emplace_back();
             channelIndex = static_cast<std::uint32_t>(m_channels.size() - 1);
-        } else {
-            // No channel left anywhere: the sample shares what it already has.
-            reuse = ChoosePlaybackSlot(states, states.size());
-            if (!reuse) return kNoAudioHandle;
         }
-        if (!reuse) owner->channels.push_back(channelIndex);
-    }
-    if (reuse) {
-        channelIndex = owner->channels[*reuse];
+        owner->channels.push_back(channelIndex);
+    } else {
+        channelIndex = owner->channels[choice.slot];
         m_channels[channelIndex].generation = NextAudioGeneration(m_channels[channelIndex].generation);
     }
     ChannelSlot& slot = m_channels[channelIndex];

@@ -117,12 +117,12 @@ AudioHandle RecordingAudioDevice::SampleGetChannel(AudioHandle sample)
         std::vector<PlaybackSlotState> states;
         for (std::uint32_t c : record->channels)
             states.push_back({m_channels[c].activity != ChannelActivity::Stopped, m_channels[c].order});
-        const std::optional<std::size_t> reuse = ChoosePlaybackSlot(states, record->maxPlaybacks);
+        const PlaybackChoice choice = ChoosePlaybackSlot(states, record->maxPlaybacks);
         std::optional<std::uint32_t> index;
-        if (reuse) {
-            index = record->channels[*reuse];
+        if (choice.kind == PlaybackChoice::Reuse) {
+            index = record->channels[choice.slot];
             m_channels[*index].generation = NextAudioGeneration(m_channels[*index].generation);
-        } else if (m_channels.size() < kMaxAudioSlots) {
+        } else if (choice.kind == PlaybackChoice::New && m_channels.size() < kMaxAudioSlots) {
             m_channels.emplace_back();
             index = static_cast<std::uint32_t>(m_channels.size() - 1);
             record->channels.push_back(*index);

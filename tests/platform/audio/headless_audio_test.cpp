@@ -125,34 +125,34 @@ TEST(RecordingAudioDeviceTest, PlaybackRuleMatchesTheMixer)
         const AudioHandle second = device->SampleGetChannel(sample);
         device->ChannelPlay(first, true);
         device->ChannelPlay(second, true);
-        const AudioHandle third = device->SampleGetChannel(sample); // takes over first
-        device->ChannelPlay(third, true);
+        EXPECT_EQ(device->SampleGetChannel(sample), kNoAudioHandle); // both busy
         device->ChannelStop(second);
-        const AudioHandle fourth = device->SampleGetChannel(sample); // takes the stopped second
+        const AudioHandle third = device->SampleGetChannel(sample); // takes the stopped second
+        device->ChannelPlay(third, true);
         std::vector<ChannelActivity> activity;
-        for (AudioHandle h : {first, second, third, fourth}) activity.push_back(device->ChannelIsActive(h));
+        for (AudioHandle h : {first, second, third}) activity.push_back(device->ChannelIsActive(h));
         seen.push_back(activity);
-        EXPECT_EQ(SplitAudioHandle(third).index, SplitAudioHandle(first).index);
-        EXPECT_EQ(SplitAudioHandle(fourth).index, SplitAudioHandle(second).index);
+        EXPECT_EQ(SplitAudioHandle(third).index, SplitAudioHandle(second).index);
     }
     EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(seen[0], (std::vector<ChannelActivity>{ChannelActivity::Stopped, ChannelActivity::Stopped,
-                                                     ChannelActivity::Playing, ChannelActivity::Stopped}));
+    EXPECT_EQ(seen[0], (std::vector<ChannelActivity>{ChannelActivity::Playing, ChannelActivity::Stopped,
+                                                     ChannelActivity::Playing}));
 }
 
-TEST(PlaybackRuleTest, ChoosesNewThenStoppedThenLongestBusy)
+TEST(PlaybackRuleTest, ChoosesNewThenTheOldestStoppedAndNeverCutsABusyOne)
 {
+    using C = PlaybackChoice;
     struct Case {
         const char* name;
         std::vector<PlaybackSlotState> slots;
         std::size_t limit;
-        std::optional<std::size_t> choice;
+        PlaybackChoice choice;
     } cases[] = {
-        {"below the limit", {{true, 1}}, 2, std::nullopt},
-        {"empty", {}, 1, std::nullopt},
-        {"oldest stopped", {{true, 1}, {false, 5}, {false, 3}}, 3, 2},
-        {"oldest busy", {{true, 7}, {true, 2}, {true, 4}}, 3, 1},
-        {"stopped before older busy", {{true, 1}, {false, 9}}, 2, 1},
+        {"below the limit", {{true, 1}}, 2, {C::New}},
+        {"empty", {}, 1, {C::New}},
+        {"oldest stopped", {{true, 1}, {false, 5}, {false, 3}}, 3, {C::Reuse, 2}},
+        {"all busy", {{true, 7}, {true, 2}, {true, 4}}, 3, {C::Refuse}},
+        {"stopped before older busy", {{true, 1}, {false, 9}}, 2, {C::Reuse, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(ChoosePlaybackSlot(c.slots, c.limit), c.choice) << c.name;
 }

@@ -215,7 +215,7 @@ TEST_F(MixerTest, SampleLoopsOrEndsAndResumesWhereItWas)
     }
 }
 
-TEST_F(MixerTest, PlaybackLimitReusesTheStoppedThenTheLongestPlayingChannel)
+TEST_F(MixerTest, PlaybackLimitReusesStoppedChannelsAndRefusesWhenAllAreBusy)
 {
     const AudioHandle sample = LoadConstant(1000, true, 2);
     const AudioHandle first = m_mixer.SampleGetChannel(sample);
@@ -225,24 +225,21 @@ TEST_F(MixerTest, PlaybackLimitReusesTheStoppedThenTheLongestPlayingChannel)
     m_mixer.ChannelPlay(second, true);
     EXPECT_NEAR(LevelAfter(16).first, 1.0f, 1e-6);
 
-    // Both busy: the one started longest ago is taken over, and its old handle goes stale.
-    const AudioHandle third = m_mixer.SampleGetChannel(sample);
-    EXPECT_NE(third, kNoAudioHandle);
-    EXPECT_EQ(m_mixer.ChannelIsActive(first), ChannelActivity::Stopped);
-    EXPECT_EQ(m_mixer.ChannelIsActive(third), ChannelActivity::Stopped);
+    // Both busy: no channel, and neither playing one is cut off.
+    EXPECT_EQ(m_mixer.SampleGetChannel(sample), kNoAudioHandle);
+    EXPECT_EQ(m_mixer.ChannelIsActive(first), ChannelActivity::Playing);
     EXPECT_EQ(m_mixer.ChannelIsActive(second), ChannelActivity::Playing);
-    EXPECT_NEAR(LevelAfter(16).first, 0.5f, 1e-6);
-    m_mixer.ChannelPlay(first, true); // stale: nothing
-    m_mixer.ChannelPlay(third, true);
-    EXPECT_NEAR(LevelAfter(16).first, 1.0f, 1e-6);
 
-    // A stopped playback is taken before a busy one, even a paused one.
+    // A stopped playback is taken again (a paused one counts as busy), and its old handle
+    // goes stale.
     m_mixer.ChannelPause(second);
-    m_mixer.ChannelStop(third);
-    const AudioHandle fourth = m_mixer.SampleGetChannel(sample);
+    m_mixer.ChannelStop(first);
+    const AudioHandle third = m_mixer.SampleGetChannel(sample);
+    ASSERT_NE(third, kNoAudioHandle);
     EXPECT_EQ(m_mixer.ChannelIsActive(second), ChannelActivity::Paused);
+    m_mixer.ChannelPlay(first, true); // stale: nothing
     EXPECT_EQ(m_mixer.ChannelIsActive(third), ChannelActivity::Stopped);
-    m_mixer.ChannelPlay(fourth, true);
+    m_mixer.ChannelPlay(third, true);
     m_mixer.ChannelPlay(second, false);
     EXPECT_NEAR(LevelAfter(16).first, 1.0f, 1e-6);
 }
@@ -252,10 +249,8 @@ TEST_F(MixerTest, PlaybackLimitBelowOneCountsAsOne)
     const AudioHandle sample = LoadConstant(1000, true, 0);
     const AudioHandle first = m_mixer.SampleGetChannel(sample);
     m_mixer.ChannelPlay(first, true);
-    const AudioHandle second = m_mixer.SampleGetChannel(sample);
-    m_mixer.ChannelPlay(second, true);
-    EXPECT_EQ(m_mixer.ChannelIsActive(first), ChannelActivity::Stopped);
-    EXPECT_NEAR(LevelAfter(16).first, 0.5f, 1e-6);
+    EXPECT_EQ(m_mixer.SampleGetChannel(sample), kNoAudioHandle);
+    EXPECT_EQ(m_mixer.ChannelIsActive(first), ChannelActivity::Playing);
 }
 
 TEST_F(MixerTest, StaleAndWrongKindHandlesAreHarmless)
