@@ -86,25 +86,39 @@ std::string FormatFloat(double value)
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15G", value);
     // %G writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
-    std::string out(buffer);
-    const auto e = out.find('E');
-    if (e == std::string::npos) return out;
-    std::string mantissa = out.substr(0, e);
-    std::string exponent = out.substr(e + 1);
-    std::string sign;
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-        if (exponent[0] == '-') sign = "-";
-        exponent.erase(0, 1);
-    }
-    const auto firstDigit = exponent.find_first_not_of('0');
-    exponent = firstDigit == std::string::npos ? "0" : exponent.substr(firstDigit);
-    return mantissa + "E" + sign + exponent;
+    std::string_view written(buffer);
+    const auto e = written.find('E');
+    if (e == std::string_view::npos) return std::string(written);
+    std::string_view exponent = written.substr(e + 1);
+    const bool negative = !exponent.empty() && exponent.front() == '-';
+    if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    std::string out;
+    out.reserve(written.size());
+    out.append(written.substr(0, e + 1));
+    if (negative) out.push_back('-');
+    out.append(exponent);
+    return out;
 }
+
+namespace {
+
+// Nearest integer of a value below 2^52 in magnitude, a half to the even neighbour: adding and
+// taking away 2^52 leaves the rounding to the processor (to nearest, ties even, the default
+// mode) without the library call that nearbyint costs.
+double RoundToEven(double value) noexcept
+{
+    constexpr double kTwoTo52 = 4503599627370496.0;
+    if (!(std::fabs(value) < kTwoTo52)) return value;
+    return value >= 0 ? (value + kTwoTo52) - kTwoTo52 : (value - kTwoTo52) + kTwoTo52;
+}
+
+} // namespace
 
 std::optional<int32_t> RoundHalfEvenChecked(double value) noexcept
 {
     if (std::isnan(value)) return std::nullopt;
-    const double r = std::nearbyint(value); // the default rounding mode is to nearest, ties even
+    const double r = RoundToEven(value);
     if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
     return static_cast<int32_t>(r);
 }
@@ -114,7 +128,7 @@ int32_t RoundHalfEven(double value) noexcept
     if (std::isnan(value)) return 0;
     if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::nearbyint(value));
+    return static_cast<int32_t>(RoundToEven(value));
 }
 
 } // namespace glint

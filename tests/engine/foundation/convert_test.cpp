@@ -65,7 +65,8 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbourAndLimitsSaturate)
         double value;
         int32_t rounded;
     } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3},
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3},
+        {0.49999999999999994, 0}, {2147483646.5, 2147483646}, {-2147483647.5, -2147483648},
         {1e12, std::numeric_limits<int32_t>::max()}, {-1e12, std::numeric_limits<int32_t>::min()},
         {std::numeric_limits<double>::quiet_NaN(), 0},
         {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()},
