@@ -7,6 +7,7 @@
 #include "engine/services/options.h"
 #include "engine/services/product.h"
 #include "engine/services/stat_log.h"
+#include "engine/services/user_files.h"
 #include "engine/storage/app_path.h"
 #include "engine/storage/data_path.h"
 #include "engine/storage/file_system.h"
@@ -26,6 +27,7 @@ void EndServices()
     EndLanguageService();
     EndOptionsStore();
     FreeCachedReader();
+    SetWritableFolders({});
 }
 
 void StartEngineRoutines()
@@ -36,6 +38,8 @@ void StartEngineRoutines()
     std::error_code error;
     std::filesystem::current_path(ToNativePath(GetAppPath()), error);
     if (error) LogError("startup", "cannot enter the program folder: " + error.message());
+    // The program writes only into its own folder and the player's.
+    SetWritableFolders({GetAppPath(), GetUserDataPath()});
     LoadLanguage("");
 }
 

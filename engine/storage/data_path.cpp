@@ -198,6 +198,7 @@ std::unique_ptr<TStream> OpenDataStream(std::string_view path, bool forReading)
     const bool resource = StartsWithText(dataPath, kResourcePrefix);
     if (!forReading) {
         if (resource) return nullptr;
+        if (!IsWritableLocation(dataPath)) throw EngineError("refused to create a file outside the program and user folders: " + dataPath);
         std::unique_ptr<TStream> stream = TFileStream::Create(ResolveNativePath(dataPath));
         if (!stream) throw EngineError("cannot create file " + dataPath);
         return stream;

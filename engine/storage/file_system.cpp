@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,9 +138,55 @@ bool CreateFolderChain(std::string_view path)
     return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+std::vector<std::filesystem::path>& WritableFolders()
+{
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+
+std::filesystem::path Canonical(std::string_view path)
+{
+    std::error_code error;
+    std::filesystem::path native = std::filesystem::absolute(ResolveNativePath(path), error);
+    if (error) return {};
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(native, error);
+    return error ? std::filesystem::path() : canonical.lexically_normal();
+}
+
+} // namespace
+
+void SetWritableFolders(std::vector<std::string> folders)
+{
+    WritableFolders().clear();
+    for (const std::string& folder : folders) {
+        std::filesystem::path canonical = Canonical(folder);
+        if (!canonical.empty()) WritableFolders().push_back(canonical);
+    }
+}
+
+bool IsWritableLocation(std::string_view path)
+{
+    if (WritableFolders().empty()) return true;
+    const std::filesystem::path target = Canonical(path);
+    if (target.empty()) return false;
+    for (const std::filesystem::path& folder : WritableFolders()) {
+        auto t = target.begin();
+        auto f = folder.begin();
+        while (f != folder.end() && !f->empty() && t != target.end() && *f == *t) ++f, ++t;
+        if (f == folder.end() || f->empty()) return true; // every component of the folder matched
+    }
+    return false;
+}
+
 bool WriteFileAtomically(std::string_view path, std::string_view bytes)
 {
     const std::string target = ResolveNativePath(path);
+    if (!IsWritableLocation(target)) {
+        LogError(kTag, "refused to write outside the program and user folders: " + std::string(path));
+        return false;
+    }
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glint {
 
@@ -32,5 +33,13 @@ bool CreateFolderChain(std::string_view path);
 // renamed over the old one (which keeps its permissions). On failure the old file is left as
 // it was, the reason is logged and the result is false.
 [[nodiscard]] bool WriteFileAtomically(std::string_view path, std::string_view bytes);
+
+// The folders the program may write into (data or native paths). Paths named by data files
+// (a storage spec's "file", say) must not make the game write over anything else of the
+// player's. Empty (the default): anywhere, as the data tools and tests need.
+void SetWritableFolders(std::vector<std::string> folders);
+// True when the path lies in one of the writable folders (after "..", "." and symbolic links
+// are resolved), or when none is set.
+bool IsWritableLocation(std::string_view path);
 
 } // namespace glint

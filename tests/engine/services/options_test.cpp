@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/error.h"
 #include "engine/services/product.h"
+#include "engine/storage/hier_storage.h"
 #include "engine/services/stat_log.h"
 #include "engine/services/user_files.h"
 #include "engine/storage/cipher.h"
@@ -91,6 +93,21 @@ TEST_F(OptionsTest, UserFolderIsPrivateAndFilesStayInside)
     ASSERT_TRUE(WriteUserFile("p", "preview\\pglint1.txt")); // sub-folders are made
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/preview/pglint1.txt"), "p\r\n");
     EXPECT_EQ(ReadUserFile("missing.txt"), "");
+}
+
+TEST_F(OptionsTest, AfterStartUpTheProgramWritesOnlyIntoItsOwnAndThePlayersFolders)
+{
+    const auto oldFolder = std::filesystem::current_path();
+    StartEngineRoutines();
+    std::filesystem::current_path(oldFolder);
+    test::LogCapture log;
+    const std::string outside = (m_temp.Path() / "outside.xml").string();
+    Ref<IHierStorage> storage = ParseStorage("<a/>");
+    EXPECT_THROW(WriteStorageSpec(storage.Get(), "file=" + outside), EngineError);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_NO_THROW(WriteStorageSpec(storage.Get(), "file=" + UserFolder() + "inside.xml"));
+    EXPECT_TRUE(std::filesystem::exists(UserFolder() + "inside.xml"));
+    EXPECT_TRUE(SetOption("ShowHints", "no"));
 }
 
 class StatLogTest : public OptionsTest {

@@ -98,5 +98,35 @@ TEST(FileSystemTest, FailedAtomicWriteLeavesTheOldFile)
         << "no temporary file is left behind";
 }
 
+TEST(FileSystemTest, WritesStayInsideTheWritableFolders)
+{
+    test::TempDir dir;
+    fs::create_directories(dir.Path() / "game");
+    fs::create_directories(dir.Path() / "elsewhere");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "game" / "link");
+    SetWritableFolders({(dir.Path() / "game").string()});
+    struct Case {
+        const char* relative;
+        bool allowed;
+    } cases[] = {
+        {"game/a.xml", true},
+        {"game/sub/../b.xml", true},
+        {"game/../elsewhere/c.xml", false},
+        {"game/link/d.xml", false}, // a link out of the folder does not count as inside
+        {"gamex/e.xml", false},     // a name that only begins like the folder
+        {"elsewhere/f.xml", false},
+    };
+    test::LogCapture log;
+    for (const Case& c : cases) {
+        const std::string path = (dir.Path() / c.relative).string();
+        EXPECT_EQ(IsWritableLocation(path), c.allowed) << c.relative;
+        fs::create_directories(fs::path(path).parent_path());
+        EXPECT_EQ(WriteFileAtomically(path, "x"), c.allowed) << c.relative;
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere" / "d.xml"));
+    SetWritableFolders({});
+    EXPECT_TRUE(IsWritableLocation((dir.Path() / "elsewhere/g.xml").string()));
+}
+
 } // namespace
 } // namespace glint
