@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/foundation/factory_slot.h"
+
 namespace glint {
 
 // A music, sample or channel handle. 0 is never a valid handle. The platform's handles carry
@@ -99,28 +101,16 @@ public:
     [[nodiscard]] virtual ChannelActivity ChannelIsActive(AudioHandle channel) = 0;
 };
 
-using AudioDeviceFactory = std::function<std::unique_ptr<IAudioDevice>()>;
-
-namespace detail {
-inline AudioDeviceFactory& AudioDeviceFactorySlot()
-{
-    static AudioDeviceFactory factory;
-    return factory;
-}
-} // namespace detail
+using AudioDeviceFactory = TFactorySlot<IAudioDevice>::Factory;
 
 // Installs the factory and returns the previous one (an empty function removes it).
 inline AudioDeviceFactory SetAudioDeviceFactory(AudioDeviceFactory factory)
 {
-    return std::exchange(detail::AudioDeviceFactorySlot(), std::move(factory));
+    return TFactorySlot<IAudioDevice>::Set(std::move(factory));
 }
 
 // A new device from the installed factory (not yet initialised); nothing when no factory is
 // installed, which the engine treats as no audio.
-inline std::unique_ptr<IAudioDevice> CreateAudioDevice()
-{
-    const AudioDeviceFactory& factory = detail::AudioDeviceFactorySlot();
-    return factory ? factory() : nullptr;
-}
+inline std::unique_ptr<IAudioDevice> CreateAudioDevice() { return TFactorySlot<IAudioDevice>::Create(); }
 
 } // namespace glint

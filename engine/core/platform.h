@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/core/messages.h"
+#include "engine/foundation/factory_slot.h"
 
 namespace glint {
 
@@ -138,28 +139,16 @@ protected:
 
 // The program installs the factory of its platform before the engine starts; tests install
 // one that makes a headless window. Without a factory no window can be made.
-using PlatformWindowFactory = std::function<std::unique_ptr<IPlatformWindow>()>;
-
-namespace detail {
-inline PlatformWindowFactory& PlatformWindowFactorySlot()
-{
-    static PlatformWindowFactory factory;
-    return factory;
-}
-} // namespace detail
+using PlatformWindowFactory = TFactorySlot<IPlatformWindow>::Factory;
 
 // Installs the factory and returns the previous one (an empty function removes it).
 inline PlatformWindowFactory SetPlatformWindowFactory(PlatformWindowFactory factory)
 {
-    return std::exchange(detail::PlatformWindowFactorySlot(), std::move(factory));
+    return TFactorySlot<IPlatformWindow>::Set(std::move(factory));
 }
 
 // A new window object from the installed factory (its window not yet created); nothing when
 // no factory is installed.
-inline std::unique_ptr<IPlatformWindow> CreatePlatformWindow()
-{
-    const PlatformWindowFactory& factory = detail::PlatformWindowFactorySlot();
-    return factory ? factory() : nullptr;
-}
+inline std::unique_ptr<IPlatformWindow> CreatePlatformWindow() { return TFactorySlot<IPlatformWindow>::Create(); }
 
 } // namespace glint
