@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                            return jpeg;
                        },
                        "precision"},
+        BrokenFileCase{"JpegOfEndlessScans", Decoder::Jpeg,
+                       [] { return test::EncodeJpegManyScans(16, 16, Blocks); }, "scans"},
         BrokenFileCase{"JpegWiderThanAnySurface", Decoder::Jpeg, [] { return JpegWithSize(20000, 8); }, "too large"},
         BrokenFileCase{"JpegOverThePixelCap", Decoder::Jpeg, [] { return JpegWithSize(2000, 2000); }, "too large",
                        int64_t{1} << 20}),

@@ -125,7 +125,10 @@ std::string EncodePng(const PngSpec& spec)
     return out;
 }
 
-std::string EncodeJpeg(int width, int height, bool grey, const PixelAt& pixel, bool progressive)
+namespace {
+
+std::string EncodeJpegWith(int width, int height, bool grey, const PixelAt& pixel, bool progressive,
+                           const std::vector<jpeg_scan_info>* scans)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -144,6 +147,10 @@ std::string EncodeJpeg(int width, int height, bool grey, const PixelAt& pixel, b
         for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     }
     if (progressive) jpeg_simple_progression(&info);
+    if (scans) {
+        info.scan_info = scans->data();
+        info.num_scans = static_cast<int>(scans->size());
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * (grey ? 1 : 3));
     for (int y = 0; y < height; ++y) {
@@ -165,6 +172,22 @@ std::string EncodeJpeg(int width, int height, bool grey, const PixelAt& pixel, b
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+} // namespace
+
+std::string EncodeJpeg(int width, int height, bool grey, const PixelAt& pixel, bool progressive)
+{
+    return EncodeJpegWith(width, height, grey, pixel, progressive, nullptr);
+}
+
+std::string EncodeJpegManyScans(int width, int height, const PixelAt& pixel)
+{
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back(jpeg_scan_info{3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int component = 0; component < 3; ++component)
+        for (int k = 1; k < 64; ++k) scans.push_back(jpeg_scan_info{1, {component, 0, 0, 0}, k, k, 0, 0});
+    return EncodeJpegWith(width, height, false, pixel, false, &scans);
 }
 
 std::string PatchPngField(std::string png, std::size_t chunkStart, std::size_t offset, uint32_t value)

@@ -43,6 +43,10 @@ std::string EncodePng(const PngSpec& spec);
 // Quality 100, no chroma subsampling, so that flat colours come back within a few steps.
 std::string EncodeJpeg(int width, int height, bool grey, const PixelAt& pixel, bool progressive = false);
 
+// A valid progressive JPEG of 190 scans: the DC scan, then every AC coefficient of each
+// component in a scan of its own.
+std::string EncodeJpegManyScans(int width, int height, const PixelAt& pixel);
+
 // A pattern that tells rows and columns apart: red = 40 x, green = 50 y, blue 200, alpha 10 + x.
 uint32_t PatternPixel(int x, int y);
 
