@@ -45,6 +45,14 @@ protected:
 
 } // namespace
 
+template <class Action>
+void TGroupResource::ForEachMember(Action action)
+{
+    for (int i = 0; i < m_members->GetCount(); ++i) {
+        if (Ref<IResource> member = m_members->GetResource(Variant(i))) action(*member);
+    }
+}
+
 void TGroupResource::Init()
 {
     TResource::Init();
@@ -55,9 +63,7 @@ void TGroupResource::LoadFromStorage(IHierStorage* element)
 {
     TResource::LoadFromStorage(element);
     ForgetSelection();
-    for (int i = 0; i < m_members->GetCount(); ++i) {
-        if (Ref<IResource> member = m_members->GetResource(Variant(i))) member->Detach();
-    }
+    ForEachMember([&](IResource& member) { member.Detach(); });
     m_members->Clear();
     if (!element) return;
     if (Ref<IHierStorage> members = element->GetChild("resources", 0)) m_members->Load(members.Get());
@@ -73,17 +79,13 @@ void TGroupResource::SaveToStorage(IHierStorage* element)
 void TGroupResource::LoadData()
 {
     TResource::LoadData();
-    for (int i = 0; i < m_members->GetCount(); ++i) {
-        if (Ref<IResource> member = m_members->GetResource(Variant(i))) member->LoadData();
-    }
+    ForEachMember([&](IResource& member) { member.LoadData(); });
 }
 
 void TGroupResource::UnloadData()
 {
     TResource::UnloadData();
-    for (int i = 0; i < m_members->GetCount(); ++i) {
-        if (Ref<IResource> member = m_members->GetResource(Variant(i))) member->UnloadData();
-    }
+    ForEachMember([&](IResource& member) { member.UnloadData(); });
 }
 
 void TGroupResource::SetOwner(IResourceOwner* owner)
@@ -93,17 +95,13 @@ void TGroupResource::SetOwner(IResourceOwner* owner)
     SetNotLoaded(true);
     TResource::SetOwner(owner);
     SetNotLoaded(notLoaded);
-    for (int i = 0; i < m_members->GetCount(); ++i) {
-        if (Ref<IResource> member = m_members->GetResource(Variant(i))) member->SetOwner(owner);
-    }
+    ForEachMember([&](IResource& member) { member.SetOwner(owner); });
 }
 
 void TGroupResource::Detach()
 {
     ForgetSelection();
-    for (int i = 0; i < m_members->GetCount(); ++i) {
-        if (Ref<IResource> member = m_members->GetResource(Variant(i))) member->Detach();
-    }
+    ForEachMember([&](IResource& member) { member.Detach(); });
     m_members->Clear();
     TResource::Detach();
 }

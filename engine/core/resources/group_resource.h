@@ -31,6 +31,9 @@ protected:
     virtual void ForgetSelection() = 0;
 
 private:
+    template <class Action>
+    void ForEachMember(Action action);
+
     Ref<TResourceCollection> m_members;
 };
 

@@ -91,21 +91,16 @@ Ref<TSurface> TImageResource::LoadPicture()
 {
     const std::string& file = GetFile();
     std::string error;
+    const auto decodeFile = [&](const std::string& path, auto decode) -> Ref<TSurface> {
+        const std::optional<std::string> bytes = ReadFile(path);
+        if (!bytes) return nullptr;
+        Ref<TSurface> picture = decode(AsBytes(*bytes), error, kMaxImagePixels);
+        if (!picture) Report(path, error);
+        return picture;
+    };
     switch (m_format) {
-    case kFormatPng: {
-        const std::optional<std::string> bytes = ReadFile(file);
-        if (!bytes) return nullptr;
-        Ref<TSurface> picture = DecodeColourPng(AsBytes(*bytes), error);
-        if (!picture) Report(file, error);
-        return picture;
-    }
-    case kFormatJpeg: {
-        const std::optional<std::string> bytes = ReadFile(file);
-        if (!bytes) return nullptr;
-        Ref<TSurface> picture = DecodeJpeg(AsBytes(*bytes), error);
-        if (!picture) Report(file, error);
-        return picture;
-    }
+    case kFormatPng: return decodeFile(file, DecodeColourPng);
+    case kFormatJpeg: return decodeFile(file, DecodeJpeg);
     case kFormatJpng: {
         // The colour picture is the alpha picture's path with its last four characters
         // replaced, "a.png" pairing with "a.jpg".
@@ -113,14 +108,8 @@ Ref<TSurface> TImageResource::LoadPicture()
             Report(file, "too short a name to derive the colour picture's from");
             return nullptr;
         }
-        const std::string colourFile = file.substr(0, file.size() - 4) + ".jpg";
-        const std::optional<std::string> colour = ReadFile(colourFile);
-        if (!colour) return nullptr;
-        Ref<TSurface> picture = DecodeJpeg(AsBytes(*colour), error);
-        if (!picture) {
-            Report(colourFile, error);
-            return nullptr;
-        }
+        Ref<TSurface> picture = decodeFile(file.substr(0, file.size() - 4) + ".jpg", DecodeJpeg);
+        if (!picture) return nullptr;
         const std::optional<std::string> alpha = ReadFile(file);
         if (!alpha) return nullptr;
         if (!ApplyGreyPngAlpha(AsBytes(*alpha), *picture, error)) {

@@ -165,7 +165,8 @@ Ref<TSurface> DecodeJpeg(std::span<const std::byte> file, std::string& error, in
         return nullptr;
     }
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = reinterpret_cast<JSAMPROW>(surface->ScanLine(y));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = reinterpret_cast<JSAMPROW>(surface->ScanLine(y));
     if (!JpegReadRows(&session, rows.data())) return reader.Failed(error);
     surface->SetHasAlpha(false);
     return surface;

@@ -181,7 +181,8 @@ Ref<TSurface> DecodeColourPng(std::span<const std::byte> file, std::string& erro
     }
     // The surface keeps blue, green, red, alpha in memory: libpng writes straight into its rows.
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(surface->ScanLine(y));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(surface->ScanLine(y));
     if (!reader.ReadRows(PngOutput::Bgra, rows, static_cast<png_size_t>(width) * 4, error)) return nullptr;
     surface->SetHasAlpha(header.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
     return surface;

@@ -14,7 +14,7 @@ using test::EncodeJpeg;
 using test::EncodePng;
 using test::Png;
 using test::PngLayout;
-using test::PngSpec;
+using test::TestPng;
 
 std::span<const std::byte> Bytes(const std::string& file) { return std::as_bytes(std::span(file.data(), file.size())); }
 
@@ -36,7 +36,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
 
 struct ColourPngCase {
     const char* name;
-    PngSpec spec;
+    TestPng picture;
     bool decodes;
     bool hasAlpha;
 };
@@ -47,19 +47,19 @@ TEST_P(ColourPngTest, TakesColourLayoutsOnly)
 {
     const ColourPngCase& c = GetParam();
     std::string error;
-    Ref<TSurface> surface = DecodeColourPng(Bytes(EncodePng(c.spec)), error);
+    Ref<TSurface> surface = DecodeColourPng(Bytes(EncodePng(c.picture)), error);
     if (!c.decodes) {
         EXPECT_FALSE(surface);
         EXPECT_NE(error.find("not a colour PNG"), std::string::npos) << error;
         return;
     }
     ASSERT_TRUE(surface) << error;
-    ASSERT_EQ(surface->GetWidth(), c.spec.width);
-    ASSERT_EQ(surface->GetHeight(), c.spec.height);
+    ASSERT_EQ(surface->GetWidth(), c.picture.width);
+    ASSERT_EQ(surface->GetHeight(), c.picture.height);
     EXPECT_EQ(surface->GetHasAlpha(), c.hasAlpha);
     // Row 0 is the picture's top row; without an alpha channel every alpha byte is 255.
-    for (int y = 0; y < c.spec.height; ++y) {
-        for (int x = 0; x < c.spec.width; ++x) {
+    for (int y = 0; y < c.picture.height; ++y) {
+        for (int x = 0; x < c.picture.width; ++x) {
             const uint32_t expected = test::PatternPixel(x, y) | (c.hasAlpha ? 0u : 0xFF000000u);
             ASSERT_EQ(surface->GetPixel(x, y), expected) << "at " << x << ", " << y;
         }
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourPngCase{"Rgb16", Png(4, 3, PngLayout::Rgb, 16), true, false},
                       ColourPngCase{"Rgba16", Png(5, 2, PngLayout::Rgba, 16), true, true},
                       ColourPngCase{"Interlaced", Png(6, 6, PngLayout::Rgba, 8).Interlaced(), true, true},
-                      ColourPngCase{"SingleColourTransparencyIsOpaque", Png(4, 3, PngLayout::Rgb, 8).WithTransparentColour(), true,
+                      ColourPngCase{"SingleColourTransparencyIsOpaque",
+                                    Png(4, 3, PngLayout::Rgb, 8).WithTransparentColour(), true,
                                     false},
                       ColourPngCase{"Palette", Png(4, 3, PngLayout::Palette, 8), false, false},
                       ColourPngCase{"Grey", Png(4, 3, PngLayout::Grey, 8), false, false},
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct GreyAlphaCase {
     const char* name;
-    PngSpec spec;
+    TestPng picture;
     int surfaceWidth;
     int surfaceHeight;
     bool applies;
@@ -227,13 +228,13 @@ TEST_P(GreyAlphaTest, GreyValuesBecomeAlpha)
     for (int y = 0; y < c.surfaceHeight; ++y)
         for (int x = 0; x < c.surfaceWidth; ++x) surface->ScanLine(y)[x] = 0xFF123456;
     std::string error;
-    const bool applied = ApplyGreyPngAlpha(Bytes(EncodePng(c.spec)), *surface, error);
+    const bool applied = ApplyGreyPngAlpha(Bytes(EncodePng(c.picture)), *surface, error);
     EXPECT_EQ(applied, c.applies) << error;
-    const int depth = c.spec.bitDepth == 16 ? 8 : c.spec.bitDepth;
+    const int depth = c.picture.bitDepth == 16 ? 8 : c.picture.bitDepth;
     for (int y = 0; y < c.surfaceHeight; ++y) {
         for (int x = 0; x < c.surfaceWidth; ++x) {
             // The grey value at the picture's depth, scaled to 8 bits.
-            const unsigned value = (c.spec.pixel(x, y) & 0xFF) >> (8 - depth);
+            const unsigned value = (c.picture.pixel(x, y) & 0xFF) >> (8 - depth);
             const unsigned alpha = applied ? value * 255 / ((1u << depth) - 1) : 0xFF;
             ASSERT_EQ(surface->GetPixel(x, y), (alpha << 24) | 0x123456u) << "at " << x << ", " << y;
         }
@@ -248,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GreyAlphaCase{"Grey16", Png(5, 4, PngLayout::Grey, 16).WithPixels(GreyRamp), 5, 4, true},
                       GreyAlphaCase{"Grey1", Png(9, 2, PngLayout::Grey, 1).WithPixels(GreyRamp), 9, 2, true},
                       GreyAlphaCase{"Grey4", Png(9, 2, PngLayout::Grey, 4).WithPixels(GreyRamp), 9, 2, true},
-                      GreyAlphaCase{"GreyInterlaced", Png(7, 7, PngLayout::Grey, 8).Interlaced().WithPixels(GreyRamp), 7, 7, true},
+                      GreyAlphaCase{"GreyInterlaced", Png(7, 7, PngLayout::Grey, 8).Interlaced().WithPixels(GreyRamp),
+                                    7, 7, true},
                       GreyAlphaCase{"LargerPictureGivesItsCorner", Png(8, 8, PngLayout::Grey, 8).WithPixels(GreyRamp),
                                     5, 4, true},
                       GreyAlphaCase{"NarrowerPictureRefused", Png(4, 4, PngLayout::Grey, 8).WithPixels(GreyRamp), 5, 4,

@@ -175,7 +175,8 @@ TEST_F(ImageOnDemandTest, FailedLoadIsNotRepeatedUntilUnloaded)
 
 TEST_F(ImageOnDemandTest, OwnerSetLaterLoads)
 {
-    Ref<IResource> resource = test::MakeResource(R"(<resource name="pic" type="ImageResource" file="a.png" format="png"/>)");
+    Ref<IResource> resource =
+        test::MakeResource(R"(<resource name="pic" type="ImageResource" file="a.png" format="png"/>)");
     Ref<IImageResource> image = Query<IImageResource>(resource);
     ASSERT_TRUE(image);
     EXPECT_FALSE(image->GetSurface()); // nothing to load through yet

@@ -66,9 +66,9 @@ uint32_t PatternPixel(int x, int y)
            (static_cast<uint32_t>(50 * y & 0xFF) << 8) | 200u;
 }
 
-std::string EncodePng(const PngSpec& spec)
+std::string EncodePng(const TestPng& picture)
 {
-    const PixelAt pixel = spec.pixel ? spec.pixel : PixelAt(PatternPixel);
+    const PixelAt pixel = picture.pixel ? picture.pixel : PixelAt(PatternPixel);
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -77,44 +77,44 @@ std::string EncodePng(const PngSpec& spec)
         throw std::runtime_error("test PNG does not encode");
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-                 spec.bitDepth, ColourType(spec.layout),
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+                 picture.bitDepth, ColourType(picture.layout),
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
-    if (spec.layout == PngLayout::Palette) png_set_PLTE(png, info, palette, 2);
-    if (spec.transparentColour) {
+    if (picture.layout == PngLayout::Palette) png_set_PLTE(png, info, palette, 2);
+    if (picture.transparentColour) {
         const uint32_t c = pixel(0, 0);
         png_color_16 colour{};
-        const int scale = spec.bitDepth == 16 ? 257 : 1;
+        const int scale = picture.bitDepth == 16 ? 257 : 1;
         colour.red = static_cast<png_uint_16>(((c >> 16) & 0xFF) * scale);
         colour.green = static_cast<png_uint_16>(((c >> 8) & 0xFF) * scale);
         colour.blue = static_cast<png_uint_16>((c & 0xFF) * scale);
-        colour.gray = static_cast<png_uint_16>(((c & 0xFF) >> (spec.bitDepth < 8 ? 8 - spec.bitDepth : 0)) * scale);
+        const int greyShift = picture.bitDepth < 8 ? 8 - picture.bitDepth : 0;
+        colour.gray = static_cast<png_uint_16>(((c & 0xFF) >> greyShift) * scale);
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
 
-    const std::size_t rowBytes =
-        (static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(Channels(spec.layout) * spec.bitDepth) + 7) / 8;
-    std::vector<std::vector<unsigned char>> rows(static_cast<std::size_t>(spec.height),
+    const std::size_t bitsPerPixel = static_cast<std::size_t>(Channels(picture.layout) * picture.bitDepth);
+    const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * bitsPerPixel + 7) / 8;
+    std::vector<std::vector<unsigned char>> rows(static_cast<std::size_t>(picture.height),
                                                  std::vector<unsigned char>(rowBytes));
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < picture.height; ++y) {
         std::vector<unsigned char>& row = rows[static_cast<std::size_t>(y)];
         std::size_t bit = 0;
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < picture.width; ++x) {
             const uint32_t c = pixel(x, y);
             const unsigned a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            switch (spec.layout) {
-            case PngLayout::Rgba: PutSample(row, bit, spec.bitDepth, r); PutSample(row, bit, spec.bitDepth, g);
-                PutSample(row, bit, spec.bitDepth, b); PutSample(row, bit, spec.bitDepth, a); break;
-            case PngLayout::Rgb: PutSample(row, bit, spec.bitDepth, r); PutSample(row, bit, spec.bitDepth, g);
-                PutSample(row, bit, spec.bitDepth, b); break;
-            case PngLayout::GreyAlpha: PutSample(row, bit, spec.bitDepth, b); PutSample(row, bit, spec.bitDepth, a);
-                break;
-            case PngLayout::Grey: PutSample(row, bit, spec.bitDepth, b); break;
-            case PngLayout::Palette: PutSample(row, bit, spec.bitDepth, static_cast<unsigned>((x + y) & 1)); break;
+            std::vector<unsigned> samples;
+            switch (picture.layout) {
+            case PngLayout::Rgba: samples = {r, g, b, a}; break;
+            case PngLayout::Rgb: samples = {r, g, b}; break;
+            case PngLayout::GreyAlpha: samples = {b, a}; break;
+            case PngLayout::Grey: samples = {b}; break;
+            case PngLayout::Palette: samples = {static_cast<unsigned>((x + y) & 1)}; break;
             }
+            for (const unsigned sample : samples) PutSample(row, bit, picture.bitDepth, sample);
         }
     }
     std::vector<png_bytep> pointers;

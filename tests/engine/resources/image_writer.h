@@ -14,7 +14,7 @@ using PixelAt = std::function<uint32_t(int x, int y)>;
 
 enum class PngLayout { Rgb, Rgba, Grey, GreyAlpha, Palette };
 
-struct PngSpec {
+struct TestPng {
     int width = 4;
     int height = 3;
     PngLayout layout = PngLayout::Rgb;
@@ -23,22 +23,22 @@ struct PngSpec {
     bool transparentColour = false; // a tRNS chunk naming pixel (0, 0)'s colour
     PixelAt pixel;                  // a default pattern when empty
 
-    PngSpec Interlaced() const { PngSpec s = *this; s.interlaced = true; return s; }
-    PngSpec WithTransparentColour() const { PngSpec s = *this; s.transparentColour = true; return s; }
-    PngSpec WithPixels(PixelAt at) const { PngSpec s = *this; s.pixel = std::move(at); return s; }
+    TestPng Interlaced() const { TestPng s = *this; s.interlaced = true; return s; }
+    TestPng WithTransparentColour() const { TestPng s = *this; s.transparentColour = true; return s; }
+    TestPng WithPixels(PixelAt at) const { TestPng s = *this; s.pixel = std::move(at); return s; }
 };
 
-inline PngSpec Png(int width, int height, PngLayout layout, int bitDepth = 8)
+inline TestPng Png(int width, int height, PngLayout layout, int bitDepth = 8)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.layout = layout;
-    spec.bitDepth = bitDepth;
-    return spec;
+    TestPng picture;
+    picture.width = width;
+    picture.height = height;
+    picture.layout = layout;
+    picture.bitDepth = bitDepth;
+    return picture;
 }
 
-std::string EncodePng(const PngSpec& spec);
+std::string EncodePng(const TestPng& picture);
 
 // Quality 100, no chroma subsampling, so that flat colours come back within a few steps.
 std::string EncodeJpeg(int width, int height, bool grey, const PixelAt& pixel, bool progressive = false);

@@ -27,11 +27,14 @@ TEST(ResourceRegistryTest, EveryTypeKeyCreatesItsKind)
     } cases[] = {
         {"ImageResource", [](const Ref<IResource>& r) { return Is<TImageResource>(r) && !Is<IFontResource>(r); }},
         {"FontResource", Is<TFontResource>},
-        {"FontSubstituteResource", [](const Ref<IResource>& r) { return Is<TFontSubstituteResource>(r) && Is<IFontResource>(r); }},
-        {"SoundResource", [](const Ref<IResource>& r) { return Is<TSoundResource>(r); }},
-        {"SoundGroupResource", [](const Ref<IResource>& r) { return Is<TSoundGroupResource>(r) && Is<ISoundResource>(r); }},
-        {"MusicResource", [](const Ref<IResource>& r) { return Is<TMusicResource>(r); }},
-        {"MusicGroupResource", [](const Ref<IResource>& r) { return Is<TMusicGroupResource>(r) && Is<IMusicResource>(r); }},
+        {"FontSubstituteResource",
+         [](const Ref<IResource>& r) { return Is<TFontSubstituteResource>(r) && Is<IFontResource>(r); }},
+        {"SoundResource", Is<TSoundResource>},
+        {"SoundGroupResource",
+         [](const Ref<IResource>& r) { return Is<TSoundGroupResource>(r) && Is<ISoundResource>(r); }},
+        {"MusicResource", Is<TMusicResource>},
+        {"MusicGroupResource",
+         [](const Ref<IResource>& r) { return Is<TMusicGroupResource>(r) && Is<IMusicResource>(r); }},
     };
     for (const auto& c : cases) {
         Ref<IResource> resource = CreateResource(c.key, "r");
