@@ -1,0 +1,47 @@
+// "function_eval": a function whose cells are calculated by the lines of its "expression"
+// element, such as "y := x * 2". The cell names of its own space are the variables; the
+// lines are compiled whenever the function gets its owner, and a line that does not compile,
+// or fails while it runs, leaves the function idle until it gets its owner again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "widgets/functions/function.h"
+
+namespace glint::expr {
+class TExpressionParser;
+}
+
+namespace glint::func {
+
+class TEvalFunction : public TFunction {
+public:
+    TEvalFunction();
+    ~TEvalFunction() override;
+
+    const std::string& GetExpression() const { return m_expression; }
+    // Takes effect at the next SetOwner.
+    void SetExpression(std::string text) { m_expression = std::move(text); }
+    bool IsCompiled() const { return m_compiled; }
+
+    void LoadFromStorage(IHierStorage* element) override;
+    void SaveToStorage(IHierStorage* element) override;
+
+protected:
+    void DoSetOwner(IFunctionOwner* owner) override;
+    void DoDetach() override;
+    void DoCalculate() override;
+
+private:
+    void Compile();
+    void Reset();
+
+    std::string m_expression;
+    bool m_compiled = false;
+    std::unique_ptr<expr::TExpressionParser> m_parser;
+    // A share of the cells the compiled lines address, so that they outlive the parser.
+    TCellMatrix m_boundCells;
+};
+
+} // namespace glint::func

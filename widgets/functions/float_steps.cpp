@@ -1,0 +1,81 @@
+#include "widgets/functions/float_steps.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "engine/foundation/convert.h"
+
+namespace glint::func {
+
+float ToSingle(double value) noexcept
+{
+    // NOTE: a double beyond the float range has no float value to convert to; say infinity
+    // explicitly rather than leave it to the conversion.
+    if (value > FLT_MAX) return HUGE_VALF;
+    if (value < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+double RoundToWhole(double value) noexcept
+{
+    // The default rounding mode rounds halves to even.
+    return std::nearbyint(value);
+}
+
+std::optional<int32_t> TruncToInt32(double value) noexcept
+{
+    if (std::isnan(value)) return std::nullopt;
+    return RoundHalfEvenChecked(std::trunc(value));
+}
+
+std::optional<int64_t> TruncToInt64(double value) noexcept
+{
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (std::isnan(value)) return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole < -kLimit || whole >= kLimit) return std::nullopt;
+    return static_cast<int64_t>(whole);
+}
+
+float TFloatSteps::Step(double result, double a, double b) noexcept
+{
+    const float stored = ToSingle(result);
+    if (!std::isfinite(stored)) {
+        if (std::isnan(stored)) {
+            if (!std::isnan(a) && !std::isnan(b)) Fault("invalid operation (NaN from numbers)");
+        } else if (std::isfinite(a) && std::isfinite(b)) {
+            Fault("overflow");
+        }
+    }
+    return stored;
+}
+
+float TFloatSteps::Div(double a, double b) noexcept
+{
+    if (b == 0.0) {
+        Fault("division by zero");
+        return 0.0f;
+    }
+    return Step(a / b, a, b);
+}
+
+float TFloatSteps::Sin(double a) noexcept { return Step(std::sin(a), a, a); }
+float TFloatSteps::Cos(double a) noexcept { return Step(std::cos(a), a, a); }
+float TFloatSteps::Sqrt(double a) noexcept { return Step(std::sqrt(a), a, a); }
+float TFloatSteps::Atan2(double y, double x) noexcept { return Step(std::atan2(y, x), y, x); }
+
+std::optional<int32_t> TFloatSteps::Trunc32(double value) noexcept
+{
+    std::optional<int32_t> whole = TruncToInt32(value);
+    if (!whole) Fault("number outside the integer range");
+    return whole;
+}
+
+std::optional<int64_t> TFloatSteps::Trunc64(double value) noexcept
+{
+    std::optional<int64_t> whole = TruncToInt64(value);
+    if (!whole) Fault("number outside the integer range");
+    return whole;
+}
+
+} // namespace glint::func
