@@ -1,13 +1,75 @@
-// The main routine: the modules' start-up steps in dependency order, then the engine.
+// The main routine: the modules' start-up steps in dependency order, the engine started, run
+// and finalized, then the end steps in reverse order. No failure shows a message or sets an
+// exit code; a line on stderr says what ended the program.
 #include <exception>
 
+#include "engine/core/engine.h"
+#include "engine/core/engine_module.h"
+#include "engine/foundation/error.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/modules.h"
 #include "engine/foundation/registry.h"
+#include "engine/services/product.h"
+#include "engine/services/services_module.h"
+#include "engine/storage/program_resources.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
+constexpr char kTag[] = "startup";
+
+// The one engine, from its creation until it is dropped.
+glint::Ref<glint::IEngineApplication> g_engine;
+
 void EndRegistry() { glint::ClearRegistry(); }
+
+void StartPlatform()
+{
+    glint::SetProgramResources(glint::EmbeddedProgramResources());
+    glint::SetPlatformWindowFactory(glint::CreateSdlWindow);
+    glint::SetAudioDeviceFactory(glint::CreateSdlAudioDevice);
+}
+
+void EndPlatform()
+{
+    glint::SetAudioDeviceFactory({});
+    glint::SetPlatformWindowFactory({});
+}
+
+void EndEngineReference() { g_engine.Reset(); }
+
+// Nothing when the engine did not start; a failed Initialize has finalized the engine already.
+glint::Ref<glint::IEngineApplication> StartEngine()
+{
+    try {
+        glint::Ref<glint::IEngineApplication> engine = glint::Create<glint::TEngine>("");
+        if (!engine->Initialize(glint::product::kGameDescriptionFile)) {
+            glint::LogError(kTag, "the engine did not start");
+            return nullptr;
+        }
+        return engine;
+    } catch (const glint::EngineError& error) {
+        glint::LogError(kTag, std::string("the engine did not start: ") + error.what());
+        return nullptr;
+    }
+}
+
+void RunEngine()
+{
+    try {
+        g_engine = StartEngine();
+        if (g_engine) {
+            g_engine->Run();
+            g_engine->Finalize();
+        }
+        g_engine.Reset();
+    } catch (const std::exception& error) {
+        glint::LogError(kTag, std::string("the engine ended on ") + error.what());
+    } catch (...) {
+        glint::LogError(kTag, "the engine ended on an unknown exception");
+    }
+}
 
 } // namespace
 
@@ -16,13 +78,19 @@ int main()
     try {
         glint::TModuleSequence modules({
             {"registry", nullptr, EndRegistry},
+            {"engine classes", glint::RegisterEngineClasses, nullptr},
+            {"platform", StartPlatform, EndPlatform},
+            {"services", glint::StartServices, glint::EndServices},
+            {"engine routines", glint::StartEngineRoutines, nullptr},
+            {"main routine", nullptr, EndEngineReference},
+            {"product values", glint::StartProductValues, nullptr},
         });
         modules.Start();
-        // The engine object does not exist yet: there is nothing to initialize, so the program
-        // ends as a failed start does, silently but for this line.
-        glint::LogError("startup", "no engine in this build; nothing to run");
+        RunEngine();
+    } catch (const std::exception& error) {
+        glint::LogError(kTag, std::string("start-up failed: ") + error.what());
     } catch (...) {
-        // No failure of the engine or the game shows a message or sets an exit code.
+        glint::LogError(kTag, "start-up failed on an unknown exception");
     }
     return 0;
 }

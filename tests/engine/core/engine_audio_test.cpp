@@ -1,0 +1,255 @@
+// The engine's audio logic against the recording device: the music stack with its
+// cross-fades, sound cues and their volume arithmetic, ducking, housekeeping and the loaders.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/sound_cues.h"
+#include "engine/storage/hier_storage.h"
+#include "engine_harness.h"
+
+namespace glint::test {
+namespace {
+
+AudioCall Call(AudioOp op, std::vector<std::int64_t> args) { return AudioCall{op, std::move(args), "", 0}; }
+AudioCall SetAttributes(AudioHandle channel, int volume, int pan)
+{
+    return Call(AudioOp::ChannelSetAttributes, {channel, volume, pan});
+}
+AudioCall Slide(AudioHandle channel, int volume, int ms) { return Call(AudioOp::ChannelSlideAttributes, {channel, volume, ms}); }
+AudioCall Play(AudioHandle channel, bool restart) { return Call(AudioOp::ChannelPlay, {channel, restart ? 1 : 0}); }
+
+class EngineAudioTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        StartShown();
+        WriteFile("data/a.mo3", "module a");
+        WriteFile("data/b.mo3", "module b");
+        WriteFile("data/menu.ogg", "ogg music");
+        WriteFile("data/click.wav", "wave");
+        Load(R"(<resource name="music_a" type="TestMusicResource" file="data\a.mo3"/>)"
+             R"(<resource name="music_b" type="TestMusicResource" file="data\b.mo3"/>)"
+             R"(<resource name="music_menu" type="TestMusicResource" file="data\menu.ogg" format="ogg"/>)"
+             R"(<resource name="click" type="TestSoundResource" file="data\click.wav" maxplaybacks="4"/>)");
+        m_a = MusicHandle("music_a");
+        m_b = MusicHandle("music_b");
+        ASSERT_NE(m_a, kNoAudioHandle);
+        ASSERT_NE(m_b, kNoAudioHandle);
+        m_cueA = MusicCue("music_a");
+        m_cueB = MusicCue("music_b");
+        Audio().ClearCalls();
+    }
+    void Load(const std::string& resources)
+    {
+        Ref<IHierStorage> list = ParseStorage("<resources><content>" + resources + "</content></resources>");
+        m_engine->LoadResources(list.Get(), "test", false);
+    }
+    AudioHandle MusicHandle(const char* name)
+    {
+        Ref<IMusicResource> music = Query<IMusicResource>(m_engine->GetResource(name));
+        return music ? music->GetHandle() : kNoAudioHandle;
+    }
+    AudioHandle Sample(const char* name) { return Query<ISoundResource>(m_engine->GetResource(name))->GetSample(); }
+    static Ref<TMusic> MusicCue(const char* resource)
+    {
+        Ref<TMusic> cue = Create<TMusic>();
+        cue->SetProperty("resourcename", Variant(resource));
+        return cue;
+    }
+    static Ref<TSound> SoundCue(const std::string& attributes)
+    {
+        Ref<TSound> cue = Create<TSound>();
+        Ref<IHierStorage> element = ParseStorage("<sound " + attributes + "/>");
+        cue->Load(element.Get());
+        return cue;
+    }
+    std::vector<AudioCall> TakeChannelCalls()
+    {
+        std::vector<AudioCall> calls = ChannelCalls();
+        Audio().ClearCalls();
+        return calls;
+    }
+
+    AudioHandle m_a = kNoAudioHandle;
+    AudioHandle m_b = kNoAudioHandle;
+    Ref<TMusic> m_cueA;
+    Ref<TMusic> m_cueB;
+};
+
+TEST_F(EngineAudioTest, MusicStackCrossFadesAndResumesTheOneBelow)
+{
+    EXPECT_EQ(m_engine->PlayMusic(m_cueA.Get()), m_a);
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
+                                                          Play(m_a, true)}));
+    EXPECT_EQ(m_engine->PlayMusic(m_cueB.Get()), m_b);
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000),
+                                                          SetAttributes(m_b, 0, kPanUnchanged), Slide(m_b, 30, 2000),
+                                                          Play(m_b, true)}));
+    Audio().FinishSlides(); // A has faded out and stopped
+    EXPECT_EQ(Audio().ChannelIsActive(m_a), ChannelActivity::Stopped);
+
+    m_engine->StopMusic(m_cueA.Get()); // not on top: nothing
+    EXPECT_TRUE(TakeChannelCalls().empty());
+
+    m_engine->StopMusic(m_cueB.Get());
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_b, kSlideToStop, 2000),
+                                                          SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
+                                                          Play(m_a, false)}));
+    EXPECT_EQ(Audio().ChannelIsActive(m_a), ChannelActivity::Playing);
+
+    // Playing the top again stops it first and starts it over from silence.
+    EXPECT_EQ(m_engine->PlayMusic(m_cueA.Get()), m_a);
+    EXPECT_EQ(TakeChannelCalls(),
+              (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000), Call(AudioOp::ChannelStop, {m_a}),
+                                      SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000), Play(m_a, true)}));
+}
+
+TEST_F(EngineAudioTest, MusicCuesThatNameNoMusicPlayNothing)
+{
+    EXPECT_EQ(m_engine->PlayMusic(MusicCue("click").Get()), kNoAudioHandle);
+    EXPECT_EQ(m_engine->PlayMusic(MusicCue("absent").Get()), kNoAudioHandle);
+    EXPECT_EQ(m_engine->PlayMusic(nullptr), kNoAudioHandle);
+    m_engine->StopMusic(nullptr);
+    EXPECT_TRUE(ChannelCalls().empty());
+}
+
+TEST_F(EngineAudioTest, MusicVolumeReachesTheTopAtOnceOnlyInItsExactSpelling)
+{
+    m_engine->PlayMusic(m_cueA.Get());
+    Audio().ClearCalls();
+    m_engine->SetEngineParam("musicvolume", Variant("50"));
+    EXPECT_EQ(m_engine->GetEngineParam("MusicVolume"), Variant("50"));
+    m_engine->SetEngineParam("MusicVolume", Variant("loud"));
+    EXPECT_TRUE(TakeChannelCalls().empty());
+    m_engine->SetEngineParam("MusicVolume", Variant("150")); // passed on unchanged
+    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{SetAttributes(m_a, 150, kPanUnchanged)});
+    m_engine->PlayMusic(m_cueB.Get());
+    EXPECT_EQ(TakeChannelCalls()[2], Slide(m_b, 150, 2000));
+
+    // A negative volume is silence; it never becomes the device's "unchanged" or "stop".
+    m_engine->SetEngineParam("MusicVolume", Variant("-2"));
+    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{SetAttributes(m_b, 0, kPanUnchanged)});
+    Audio().FinishSlides(); // A has stopped below B
+    m_engine->PlayMusic(m_cueA.Get());
+    EXPECT_EQ(TakeChannelCalls()[2], Slide(m_a, 0, 2000));
+    m_engine->StopMusic(m_cueA.Get());
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000),
+                                                          SetAttributes(m_b, 0, kPanUnchanged), Play(m_b, false)}));
+}
+
+TEST_F(EngineAudioTest, OggMusicPlaysItsLoopingSampleChannel)
+{
+    const AudioHandle menu = MusicHandle("music_menu");
+    ASSERT_NE(menu, kNoAudioHandle);
+    EXPECT_EQ(m_engine->PlayMusic(MusicCue("music_menu").Get()), menu);
+    EXPECT_EQ(TakeChannelCalls().back(), Play(menu, true));
+}
+
+TEST_F(EngineAudioTest, SoundVolumeIsCueTimesMasterTimesSoundVolume)
+{
+    struct Case {
+        int master;
+        const char* cueVolume;
+        const char* soundVolume; // nullptr: the default, 70
+        int expected;
+    };
+    const Case cases[] = {
+        {80, "50", nullptr, 28},   // 80 x 50 % = 40, x 70 % = 28
+        {80, "0", nullptr, 56},    // below 1: the master volume itself
+        {80, "-1", nullptr, 56},
+        {80, "50", "150", 40},     // kept within 0..100
+        {80, "50", "abc", 28},     // not a number: unchanged
+        {80, "50", "-5", 0},
+        {80, "200", nullptr, 100}, // the device plays nothing louder than 100
+        {100, "2147483647", nullptr, 100},
+        {0, "50", nullptr, 0},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = "sound" + std::to_string(index++);
+        Load("<resource name=\"" + name + "\" type=\"TestSoundResource\" file=\"data\\click.wav\" master_volume=\"" +
+             std::to_string(c.master) + "\"/>");
+        m_engine->SetEngineParam("SoundVolume", Variant("70"));
+        if (c.soundVolume) m_engine->SetEngineParam("SoundVolume", Variant(c.soundVolume));
+        Audio().ClearCalls();
+        const AudioHandle channel =
+            m_engine->PlaySound(SoundCue("resourcename=\"" + name + "\" volume=\"" + c.cueVolume + "\" pan=\"25\"").Get());
+        ASSERT_NE(channel, kNoAudioHandle);
+        EXPECT_EQ(ChannelCalls(), (std::vector<AudioCall>{SetAttributes(channel, c.expected, 25), Play(channel, true)}))
+            << "master " << c.master << ", cue " << c.cueVolume;
+    }
+}
+
+TEST_F(EngineAudioTest, MuteMusicCuesDuckUntilTheLastHasEnded)
+{
+    m_engine->PlayMusic(m_cueA.Get());
+    Ref<TSound> duck = SoundCue(R"(resourcename="click" mutemusic="yes")");
+    Audio().ClearCalls();
+    const AudioHandle first = m_engine->PlaySound(duck.Get());
+    const AudioHandle second = m_engine->PlaySound(duck.Get());
+    ASSERT_NE(first, second);
+    EXPECT_EQ(TakeChannelCalls(),
+              (std::vector<AudioCall>{SetAttributes(first, 70, kPanUnchanged), Play(first, true), Slide(m_a, 0, 100),
+                                      SetAttributes(second, 70, kPanUnchanged), Play(second, true),
+                                      Slide(m_a, 0, 100)}));
+    Steps(1);
+    Audio().SetActivity(first, ChannelActivity::Stopped);
+    Steps(1);
+    Audio().SetActivity(second, ChannelActivity::Paused); // paused still ducks
+    Steps(1);
+    EXPECT_TRUE(TakeChannelCalls().empty());
+    Audio().SetActivity(second, ChannelActivity::Stopped);
+    Steps(1);
+    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{Slide(m_a, 30, 100)});
+    Steps(2);
+    EXPECT_TRUE(TakeChannelCalls().empty());
+}
+
+TEST_F(EngineAudioTest, StoppingSoundsStopsTheirSamplesAndUnducks)
+{
+    Load(R"(<resource name="boom" type="TestSoundResource" file="data\click.wav"/>)");
+    m_engine->PlayMusic(m_cueA.Get());
+    Ref<TSound> duck = SoundCue(R"(resourcename="click" mutemusic="yes")");
+    m_engine->PlaySound(duck.Get());
+    Audio().ClearCalls();
+    m_engine->StopSound(duck.Get());
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Call(AudioOp::SampleStop, {Sample("click")}),
+                                                          Slide(m_a, 30, 100)}));
+    m_engine->StopAllSounds();
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Call(AudioOp::SampleStop, {Sample("click")}),
+                                                          Call(AudioOp::SampleStop, {Sample("boom")})}));
+    m_engine->StopSound(SoundCue(R"(resourcename="music_a")").Get());
+    EXPECT_TRUE(TakeChannelCalls().empty());
+}
+
+TEST_F(EngineAudioTest, LoadersReadTheWholeFileThroughTheDataPaths)
+{
+    Load(R"(<resource name="missing" type="TestSoundResource" file="data\missing.wav"/>)"
+         R"(<resource name="menu2" type="TestMusicResource" file="DATA/MENU.OGG" format="ogg"/>)");
+    EXPECT_TRUE(m_log.Contains("data\\missing.wav"));
+    const std::vector<AudioCall> loads = Audio().Calls(AudioOp::SampleLoad);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].args, (std::vector<std::int64_t>{9, 1, 1})); // "ogg music", one looping playback
+    EXPECT_EQ(Audio().Calls(AudioOp::SampleGetChannel).size(), 1u);
+    EXPECT_EQ(m_engine->PlaySound(SoundCue(R"(resourcename="missing" mutemusic="yes")").Get()), kNoAudioHandle);
+}
+
+TEST_F(EngineAudioTest, FinalizeFreesTheResourcesBeforeTheDevice)
+{
+    m_engine->PlayMusic(m_cueA.Get());
+    Audio().ClearCalls();
+    RecordingAudioDevice& device = Audio();
+    m_engine->Finalize();
+    std::vector<AudioOp> ops;
+    for (const AudioCall& call : device.Calls()) ops.push_back(call.op);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back(), AudioOp::Free);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::MusicFree), 2);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::SampleFree), 2);
+}
+
+} // namespace
+} // namespace glint::test

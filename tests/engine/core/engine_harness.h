@@ -1,0 +1,159 @@
+// The real engine on the headless platform: a fixture program folder (SetAppPath) with an
+// enciphered game description naming a small game of the tests' own, a private user data
+// folder, a headless window with a manual clock and a recording audio device, and small
+// sound and music resource classes that load through the engine's audio loaders.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/resource.h"
+#include "engine/foundation/registry.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_window.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace glint::test {
+
+struct TGameKey {
+    std::uint32_t message = 0;
+    std::uintptr_t key = 0;
+    std::intptr_t keyData = 0;
+    friend bool operator==(const TGameKey&, const TGameKey&) = default;
+};
+
+struct TGameMouse {
+    std::uint32_t message = 0;
+    TPoint point;
+    std::uintptr_t keyFlags = 0;
+    friend bool operator==(const TGameMouse&, const TGameMouse&) = default;
+};
+
+// The engine's one client in these tests: records what the engine asked of it and runs the
+// test's hooks.
+class TTestGame : public TPersistObject, public virtual IGame {
+public:
+    void LoadFromStorage(IHierStorage* element) override;
+
+    void InitGame(IEngine* engine) override;
+    void Done() override;
+    void Update(std::uint32_t elapsedMs) override;
+    void Draw(ISurface* backBuffer) override;
+    bool MouseEvent(std::uint32_t message, TPoint point, std::uintptr_t keyFlags) override;
+    bool KeyEvent(std::uint32_t message, std::uintptr_t key, std::intptr_t keyData) override;
+    void AppActivate(bool active) override { activations.push_back(active); }
+    bool CloseQuery() override;
+    void SetParam(std::string_view, std::string_view) override {}
+    bool EndFrame() override;
+
+    IEngine* engine = nullptr; // not owned: the engine owns the game
+    std::string marker;        // the description's "marker" attribute
+    int initCount = 0;
+    int doneCount = 0;
+    int endFrames = 0;
+    int closeQueries = 0;
+    std::vector<std::uint32_t> elapsed; // one per Update
+    std::vector<std::size_t> drawnAt;   // the update count at each Draw
+    std::vector<TGameKey> keys;
+    std::vector<TGameMouse> mice;
+    std::vector<bool> activations;
+
+    bool closeAnswer = true;
+    bool handleInput = true;
+    std::function<void(TTestGame&, std::uint32_t elapsedMs)> onUpdate;
+    std::function<void(TTestGame&, ISurface&)> onDraw;
+};
+
+// A root object that is not a game.
+class TNotAGame : public TPersistObject {};
+
+// "maxplaybacks" and "master_volume"; the sample loads through the owner.
+class TTestSoundResource : public TResource, public virtual ISoundResource {
+public:
+    void LoadFromStorage(IHierStorage* element) override;
+    void LoadData() override;
+    void UnloadData() override;
+    AudioHandle GetSample() override { return m_sample; }
+    int GetMasterVolume() override { return m_masterVolume; }
+    void SelectMember() override {}
+
+private:
+    int m_maxPlaybacks = 0;
+    int m_masterVolume = 100;
+    AudioHandle m_sample = kNoAudioHandle;
+};
+
+// "format" "/mo3/ogg": module music, or a looping sample channel.
+class TTestMusicResource : public TResource, public virtual IMusicResource {
+public:
+    void LoadFromStorage(IHierStorage* element) override;
+    void LoadData() override;
+    void UnloadData() override;
+    AudioHandle GetHandle() override { return m_handle; }
+    int GetFormat() override { return m_format; }
+    void SelectMember() override {}
+
+private:
+    int m_format = 0;
+    AudioHandle m_handle = kNoAudioHandle;
+    AudioHandle m_sample = kNoAudioHandle;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr char kGameFile[] = "data\\ini\\glintmarsh.ini";
+
+    EngineTest();
+    ~EngineTest() override;
+
+    // The game description, enciphered with the engine data key (or as it is).
+    void WriteGame(std::string_view rootAttributes = R"(type="TestGame" name="test")", bool encipher = true);
+    void WriteFile(const std::string& relative, const std::string& bytes) const;
+    void WriteEnciphered(const std::string& relative, const std::string& plain) const;
+    std::string Encipher(const std::string& plain) const;
+
+    // Creates the engine and initializes it with the game description.
+    bool Start();
+    // Start, then the display switch Run makes first.
+    void StartShown();
+    // Run until the game has seen that many updates; then the game agrees to close and the
+    // window is closed.
+    void RunFrames(std::size_t frames);
+    void Steps(int count);
+
+    TEngine& Engine() { return *m_engine; }
+    TTestGame& Game();
+    THeadlessWindow& Window() { return *m_window; }
+    RecordingAudioDevice& Audio() { return *m_audio; }
+    // The "session" lines of the statistics log.
+    std::vector<std::string> SessionLines() const;
+    // The device calls that act on channels (no activity tests, no channel requests).
+    std::vector<AudioCall> ChannelCalls() const;
+
+    TempDir m_temp;
+    std::filesystem::path m_app; // the program folder
+    LogCapture m_log;
+    Ref<TEngine> m_engine;
+    THeadlessWindow* m_window = nullptr;       // owned by the engine
+    RecordingAudioDevice* m_audio = nullptr;   // owned by the engine's audio
+    std::uint32_t m_startTicks = 1000;
+    bool m_withAudio = true;
+    bool m_audioStarts = true;
+
+private:
+    std::filesystem::path m_oldFolder;
+    std::string m_oldXdg;
+    bool m_hadXdg = false;
+    std::vector<ScopedTypeKey> m_keys;
+};
+
+} // namespace glint::test
