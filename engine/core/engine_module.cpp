@@ -1,5 +1,6 @@
 #include "engine/core/engine_module.h"
 
+#include "engine/core/resources/resource_registry.h"
 #include "engine/core/sound_cues.h"
 #include "engine/foundation/registry.h"
 
@@ -9,6 +10,7 @@ void RegisterEngineClasses()
 {
     RegisterTypeKey<TSound>("Sound");
     RegisterTypeKey<TMusic>("Music");
+    RegisterResourceClasses();
 }
 
 } // namespace glint

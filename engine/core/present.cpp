@@ -11,39 +11,48 @@ constexpr bool IsStandardOrder(const TPixelFormat& format) noexcept
     return format.red.shift == 16 && format.green.shift == 8 && format.blue.shift == 0;
 }
 
-// The channels at the format's shifts, not narrowed. NOTE: a shift beyond 24 drops the
-// channel's high bits; unsigned, so that is defined.
-inline uint32_t Compose(uint32_t pixel, const TPixelFormat& format) noexcept
-{
-    const uint32_t r = (pixel >> 16) & 0xFFu;
-    const uint32_t g = (pixel >> 8) & 0xFFu;
-    const uint32_t b = pixel & 0xFFu;
-    return (r << (format.red.shift & 31u)) | (g << (format.green.shift & 31u)) | (b << (format.blue.shift & 31u));
-}
+// The format as plain shift counts, copied out of the format so that writing converted
+// pixels (through a byte pointer, which may alias anything) does not make the compiler read
+// the format again for every pixel. NOTE: a shift beyond 24 drops the channel's high bits;
+// unsigned, so that is defined.
+struct TShifts {
+    unsigned redDrop, redShift, greenDrop, greenShift, blueDrop, blueShift;
 
-// A channel value 0..255 cut to the channel's bits; a channel of 8 bits or more keeps all 8.
-inline uint32_t Narrow(uint32_t value, const TChannelFormat& channel) noexcept
-{
-    const unsigned drop = channel.bits >= 8 ? 0u : 8u - channel.bits;
-    return (value >> drop) << (channel.shift & 31u);
-}
+    // Narrowed: a channel of 8 bits or more keeps all 8.
+    static TShifts Narrowing(const TPixelFormat& format) noexcept
+    {
+        return {Drop(format.red), format.red.shift & 31u, Drop(format.green), format.green.shift & 31u,
+                Drop(format.blue), format.blue.shift & 31u};
+    }
+    static TShifts Whole(const TPixelFormat& format) noexcept
+    {
+        return {0, format.red.shift & 31u, 0, format.green.shift & 31u, 0, format.blue.shift & 31u};
+    }
+    static unsigned Drop(const TChannelFormat& channel) noexcept { return channel.bits >= 8 ? 0u : 8u - channel.bits; }
 
-inline uint32_t ComposeNarrowed(uint32_t pixel, const TPixelFormat& format) noexcept
-{
-    return Narrow((pixel >> 16) & 0xFFu, format.red) | Narrow((pixel >> 8) & 0xFFu, format.green) |
-           Narrow(pixel & 0xFFu, format.blue);
-}
+    uint32_t Compose(uint32_t pixel) const noexcept
+    {
+        return ((((pixel >> 16) & 0xFFu) >> redDrop) << redShift) |
+               ((((pixel >> 8) & 0xFFu) >> greenDrop) << greenShift) | (((pixel & 0xFFu) >> blueDrop) << blueShift);
+    }
+};
 
-template <class Row>
-void ForEachRow(const uint32_t* source, std::ptrdiff_t sourceStride, int height, void* dest,
-                std::ptrdiff_t destPitch, Row row) noexcept
+// Every row of pixels composed one by one and stored in their low bytesPerPixel bytes, in
+// memory order (the display's own byte order).
+template <std::size_t bytesPerPixel, class Composer>
+void ConvertRows(const uint32_t* source, std::ptrdiff_t sourceStride, std::size_t width, int height,
+                 unsigned char* dest, std::ptrdiff_t destPitch, Composer compose) noexcept
 {
     const auto* from = reinterpret_cast<const unsigned char*>(source);
-    auto* to = static_cast<unsigned char*>(dest);
     for (int y = 0; y < height; ++y) {
-        row(reinterpret_cast<const uint32_t*>(from), to);
+        const auto* __restrict row = reinterpret_cast<const uint32_t*>(from);
+        unsigned char* __restrict to = dest;
+        for (std::size_t x = 0; x < width; ++x) {
+            const uint32_t pixel = compose(row[x]);
+            std::memcpy(to + x * bytesPerPixel, &pixel, bytesPerPixel);
+        }
         from += sourceStride;
-        to += destPitch;
+        dest += destPitch;
     }
 }
 
@@ -64,49 +73,35 @@ TPixelFormat PixelFormatFromMasks(uint32_t red, uint32_t green, uint32_t blue) n
 
 TPixelFormat PresentPixelFormat() noexcept { return PixelFormatFromMasks(0xFF0000u, 0x00FF00u, 0x0000FFu); }
 
-uint32_t ColorToFormat(uint32_t rgb, const TPixelFormat& format) noexcept { return ComposeNarrowed(rgb, format); }
+uint32_t ColorToFormat(uint32_t rgb, const TPixelFormat& format) noexcept
+{
+    return TShifts::Narrowing(format).Compose(rgb);
+}
 
 bool ConvertToDisplay(const uint32_t* source, std::ptrdiff_t sourceStride, int width, int height, void* dest,
                       std::ptrdiff_t destPitch, int depth, const TPixelFormat& format) noexcept
 {
     if (!source || !dest || width <= 0 || height <= 0) return false;
     const auto count = static_cast<std::size_t>(width);
+    auto* to = static_cast<unsigned char*>(dest);
+    const auto same = [](uint32_t pixel) { return pixel; };
+    const auto whole = [shifts = TShifts::Whole(format)](uint32_t pixel) { return shifts.Compose(pixel); };
+    const auto narrowed = [shifts = TShifts::Narrowing(format)](uint32_t pixel) { return shifts.Compose(pixel); };
     switch (depth) {
     case 32:
         if (IsStandardOrder(format)) {
-            ForEachRow(source, sourceStride, height, dest, destPitch,
-                       [count](const uint32_t* from, unsigned char* to) { std::memcpy(to, from, count * 4); });
+            const auto* from = reinterpret_cast<const unsigned char*>(source);
+            for (int y = 0; y < height; ++y, from += sourceStride, to += destPitch) std::memcpy(to, from, count * 4);
         } else {
-            ForEachRow(source, sourceStride, height, dest, destPitch,
-                       [count, &format](const uint32_t* from, unsigned char* to) {
-                           for (std::size_t x = 0; x < count; ++x) {
-                               const uint32_t pixel = Compose(from[x], format);
-                               std::memcpy(to + x * 4, &pixel, 4);
-                           }
-                       });
+            ConvertRows<4>(source, sourceStride, count, height, to, destPitch, whole);
         }
         return true;
-    case 24: {
-        const bool standard = IsStandardOrder(format);
-        ForEachRow(source, sourceStride, height, dest, destPitch,
-                   [count, standard, &format](const uint32_t* from, unsigned char* to) {
-                       for (std::size_t x = 0; x < count; ++x) {
-                           const uint32_t pixel = standard ? from[x] : Compose(from[x], format);
-                           to[x * 3] = static_cast<unsigned char>(pixel);
-                           to[x * 3 + 1] = static_cast<unsigned char>(pixel >> 8);
-                           to[x * 3 + 2] = static_cast<unsigned char>(pixel >> 16);
-                       }
-                   });
+    case 24:
+        if (IsStandardOrder(format)) ConvertRows<3>(source, sourceStride, count, height, to, destPitch, same);
+        else ConvertRows<3>(source, sourceStride, count, height, to, destPitch, whole);
         return true;
-    }
     case 16:
-        ForEachRow(source, sourceStride, height, dest, destPitch,
-                   [count, &format](const uint32_t* from, unsigned char* to) {
-                       for (std::size_t x = 0; x < count; ++x) {
-                           const auto pixel = static_cast<uint16_t>(ComposeNarrowed(from[x], format));
-                           std::memcpy(to + x * 2, &pixel, 2);
-                       }
-                   });
+        ConvertRows<2>(source, sourceStride, count, height, to, destPitch, narrowed);
         return true;
     default:
         return false;

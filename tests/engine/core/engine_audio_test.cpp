@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/resources/group_resource.h"
+#include "engine/core/resources/sound_resource.h"
 #include "engine/core/sound_cues.h"
 #include "engine/storage/hier_storage.h"
 #include "engine_harness.h"
@@ -249,6 +251,50 @@ TEST_F(EngineAudioTest, FinalizeFreesTheResourcesBeforeTheDevice)
     EXPECT_EQ(ops.back(), AudioOp::Free);
     EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::MusicFree), 2);
     EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::SampleFree), 2);
+}
+
+// The resource classes the program registers, not the tests' own.
+TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
+{
+    const ScopedTypeKey keys[] = {ScopedTypeKey::Of<TSoundResource>("SoundResource"),
+                                  ScopedTypeKey::Of<TSoundGroupResource>("SoundGroupResource"),
+                                  ScopedTypeKey::Of<TMusicResource>("MusicResource"),
+                                  ScopedTypeKey::Of<TMusicGroupResource>("MusicGroupResource")};
+    Load(R"(<resource name="swap" type="SoundGroupResource"><resources>)"
+         R"(<resource name="swap1" type="SoundResource" file="data\click.wav" master_volume="50"/>)"
+         R"(<resource name="swap2" type="SoundResource" file="data\click.wav" master_volume="50"/>)"
+         R"(<resource name="swap3" type="SoundResource" file="data\click.wav" master_volume="50"/>)"
+         R"(</resources></resource>)"
+         R"(<resource name="songs" type="MusicGroupResource"><resources>)"
+         R"(<resource name="song_a" type="MusicResource" file="data\a.mo3"/>)"
+         R"(<resource name="song_b" type="MusicResource" file="data\b.mo3"/>)"
+         R"(</resources></resource>)");
+    std::vector<std::int64_t> samples;
+    for (const AudioCall& load : Audio().Calls(AudioOp::SampleLoad)) samples.push_back(load.result);
+    ASSERT_EQ(samples.size(), 3u);
+    Audio().ClearCalls();
+
+    Ref<TSound> cue = SoundCue(R"(resourcename="swap" volume="50")");
+    std::vector<std::int64_t> drawn;
+    for (int i = 0; i < 30; ++i) {
+        const AudioHandle channel = m_engine->PlaySound(cue.Get());
+        ASSERT_NE(channel, kNoAudioHandle);
+        drawn.push_back(Audio().Calls(AudioOp::SampleGetChannel).back().args[0]);
+        EXPECT_EQ(ChannelCalls().front(), SetAttributes(channel, 17, kPanUnchanged)); // 50 % of 50, at 70
+        Audio().ClearCalls();
+        Audio().SetActivity(channel, ChannelActivity::Stopped);
+    }
+    for (const std::int64_t sample : drawn) EXPECT_NE(std::find(samples.begin(), samples.end(), sample), samples.end());
+    // Independent draws: 30 alike out of three members would be a one in 10^14 chance.
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), drawn[0]), 0);
+    EXPECT_LT(std::count(drawn.begin(), drawn.end(), drawn[0]), 30);
+
+    m_engine->StopSound(cue.Get());
+    EXPECT_EQ(ChannelCalls(), std::vector<AudioCall>{Call(AudioOp::SampleStop, {drawn.back()})});
+
+    const AudioHandle song = m_engine->PlayMusic(MusicCue("songs").Get());
+    EXPECT_NE(song, kNoAudioHandle);
+    EXPECT_TRUE(song == Query<IMusicResource>(m_engine->GetResource("songs"))->GetHandle());
 }
 
 } // namespace

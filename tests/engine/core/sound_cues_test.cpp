@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine_module.h"
+#include "engine/core/resource.h"
 #include "engine/foundation/error.h"
 #include "engine/foundation/registry.h"
 #include "engine/storage/hier_storage.h"
@@ -105,12 +106,14 @@ TEST(SoundCueTest, CollectionsKeepCuesByName)
     EXPECT_EQ(musics->GetMusic(Variant("MENU")).Get(), static_cast<IMusic*>(menu.Get()));
 }
 
-TEST(EngineModuleTest, RegistersTheCueTypeKeysOnce)
+TEST(EngineModuleTest, RegistersTheCueAndResourceTypeKeysOnce)
 {
     ClearRegistry();
     RegisterEngineClasses();
     EXPECT_TRUE(Query<ISound>(CreateByTypeString("sound")));
     EXPECT_TRUE(Query<IMusic>(CreateByTypeString("Music")));
+    EXPECT_TRUE(Query<ISoundResource>(CreateByTypeString("SoundGroupResource")));
+    EXPECT_TRUE(Query<IImageResource>(CreateByTypeString("ImageResource")));
     EXPECT_EQ(TypeKeyOf<TSound>(), "Sound");
     EXPECT_THROW(RegisterEngineClasses(), EngineError);
     ClearRegistry();
