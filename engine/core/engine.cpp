@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "engine/core/engine_audio.h"
@@ -303,11 +304,16 @@ bool TEngine::EnterDisplayMode(bool fullScreen)
 
 void TEngine::RecreateSurfaces()
 {
+    m_displayBuffer.clear();
     if (m_surfacesReady) {
         ReadPixelFormat();
-        m_displayBuffer.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0);
-    } else {
-        m_displayBuffer.clear();
+        try {
+            m_displayBuffer.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0);
+        } catch (const std::bad_alloc&) {
+            LogError(kTag, "out of memory for a display of " + std::to_string(m_width) + " x " +
+                               std::to_string(m_height));
+            m_surfacesReady = false;
+        }
     }
     m_lastFrameStart = Now();
 }
