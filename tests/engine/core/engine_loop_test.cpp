@@ -1,5 +1,6 @@
 // The frame loop on the headless platform: pacing, drawing only dirty frames, focus,
 // minimise, closing, and the window procedure's routing of messages to the game.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Pacing {
     std::uint32_t sleep;   // ms slept before each later frame (0: none)
     std::uint32_t elapsed; // what each later Update sees
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const Pacing& c, std::ostream* out) { *out << c.name; }
 
 class EnginePacingTest : public EngineTest, public testing::WithParamInterface<Pacing> {};
 
@@ -84,6 +87,8 @@ struct FocusLoss {
     bool fullScreen;
     std::size_t framesWhileUnfocused;
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const FocusLoss& c, std::ostream* out) { *out << c.name; }
 
 class EngineFocusTest : public EngineTest, public testing::WithParamInterface<FocusLoss> {};
 

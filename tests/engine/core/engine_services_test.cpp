@@ -1,6 +1,7 @@
 // The engine's services on the headless platform: parameters and the display switch, dirty
 // rectangles, text files, resource lists, the shell opener and the cursor.
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct ScreenSize {
     std::int32_t expectedHeight;
     bool logged;
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const ScreenSize& c, std::ostream* out) { *out << c.name; }
 
 class EngineScreenSizeTest : public EngineTest, public testing::WithParamInterface<ScreenSize> {};
 
@@ -72,6 +75,8 @@ struct DisplayDepth {
     const char* bpp;
     TDisplayMode expected;
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const DisplayDepth& c, std::ostream* out) { *out << c.name; }
 
 class EngineDisplayDepthTest : public EngineTest, public testing::WithParamInterface<DisplayDepth> {};
 
@@ -137,6 +142,8 @@ struct Invalidation {
     TRect rect;
     std::vector<TRect> added; // the dirty region the frame then draws
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const Invalidation& c, std::ostream* out) { *out << c.name; }
 
 class EngineInvalidateTest : public EngineTest, public testing::WithParamInterface<Invalidation> {};
 

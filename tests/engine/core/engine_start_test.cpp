@@ -1,4 +1,5 @@
 // Starting and ending the engine: Initialize, Run and Finalize on the headless platform.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ struct FailedStart {
     bool platform;
     const char* logged;
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.name; }
 
 class EngineFailedStartTest : public EngineTest, public testing::WithParamInterface<FailedStart> {};
 

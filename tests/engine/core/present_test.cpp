@@ -1,6 +1,7 @@
 #include "engine/core/present.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct ConvertCase {
     uint32_t red, green, blue;
     std::vector<uint8_t> expected;
 };
+// Test names in ctest show the case, not its bytes.
+void PrintTo(const ConvertCase& c, std::ostream* out) { *out << c.name; }
 
 class PresentConvertTest : public testing::TestWithParam<ConvertCase> {};
 
