@@ -1,6 +1,7 @@
 #include "widgets/functions/param_space.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/foundation/log.h"
 #include "engine/services/attributes.h"
@@ -23,6 +24,17 @@ constexpr std::string_view kTag = "functions";
 uint64_t g_defRevision = 1;
 // Unique across collections: a space compares the stamp its static cells were built for.
 uint64_t g_layoutStamp = 0;
+
+// The decimal with the fewest digits that reads back as the same float: 0.1f saves as "0.1",
+// not as the double it widens to.
+double ShortestDecimal(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double decimal = value;
+    if (written.ec == std::errc()) (void)std::from_chars(text, written.ptr, decimal);
+    return decimal;
+}
 
 } // namespace
 
@@ -94,7 +106,7 @@ void TParamDef::SaveToStorage(IHierStorage* element)
     TPersistObject::SaveToStorage(element);
     WriteIntAttr(element, "col", m_col, true);
     WriteBoolAttr(element, "static", m_static, m_static);
-    WriteFloatAttr(element, "value", m_value, m_static);
+    WriteFloatAttr(element, "value", ShortestDecimal(m_value), m_static);
     WriteTextAttr(element, "outname", m_outName, !m_outName.empty());
 }
 

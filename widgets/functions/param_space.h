@@ -19,10 +19,12 @@
 
 namespace glint {
 
-// Bounds on what data can make a space allocate: a definition beyond them gets no cell.
+// Bounds on what data can make a space allocate: a definition beyond them gets no cell. The
+// cell count bounds the matrix (gaps included), so that one short definition cannot make a
+// space of megabytes; real spaces hold a few dozen cells.
 inline constexpr int kMaxParamCols = 4096;
 inline constexpr int kMaxParamRows = 4096;
-inline constexpr int64_t kMaxParamCells = int64_t{1} << 20;
+inline constexpr int64_t kMaxParamCells = int64_t{1} << 16;
 
 struct TCellBlock; // the static cells of one build
 

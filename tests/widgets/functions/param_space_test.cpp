@@ -210,12 +210,14 @@ TEST(ParamSpaceTest, SpaceHoldsAtMostTheCellBound)
 
 TEST(ParamSpaceTest, SavesColumnAndOnlyTheFieldsThatDiffer)
 {
-    Ref<TParamSpace> space = LoadSpace(StaticDef("s", 2, 3, 1.5f) + "<paramdef name=\"l\" col=\"1\" row=\"0\" outrow=\"4\"/>" +
+    Ref<TParamSpace> space = LoadSpace(StaticDef("s", 2, 3, 1.5f) + StaticDef("tenth", 2, 4, 0.1f) +
+                                       "<paramdef name=\"l\" col=\"1\" row=\"0\" outrow=\"4\"/>" +
                                        "<paramdef name=\"n\" col=\"1\" row=\"1\"/>");
     Ref<IHierStorageRoot> root = NewStorage("paramspace");
     space->Save(Query<IHierStorage>(root).Get());
     const std::string xml = root->SaveToText();
     EXPECT_NE(xml.find("<paramdef name=\"s\" col=\"2\" static=\"yes\" value=\"1.5\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<paramdef name=\"tenth\" col=\"2\" static=\"yes\" value=\"0.1\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<paramdef name=\"l\" col=\"1\"/>"), std::string::npos) << xml;
     // Neither outrow nor outcol given: it links by its own name, and says so.
     EXPECT_NE(xml.find("<paramdef name=\"n\" col=\"1\" outname=\"n\"/>"), std::string::npos) << xml;

@@ -79,6 +79,17 @@ TEST(PathFunctionTest, SegmentExtrapolatesWithoutLoopAndWrapsWithIt)
     EXPECT_EQ(bounds, (TRect{0, 0, 100, 50}));
 }
 
+TEST(PathFunctionTest, LoopIsSavedOnlyWhenOn)
+{
+    for (bool loop : {false, true}) {
+        Ref<IFunction> path = LoadFunction(PathXml("path_segment", PathDefs({0, 0, 1, 1, 10, 0}), loop));
+        Ref<IHierStorageRoot> saved = NewStorage("function");
+        ASSERT_TRUE(SaveToElement(path.Get(), Query<IHierStorage>(saved).Get()));
+        EXPECT_EQ(saved->SaveToText().find("loop=\"yes\"") != std::string::npos, loop);
+        EXPECT_EQ(dynamic_cast<func::TAbstractPathFunction&>(*LoadFunction(saved->SaveToText())).GetLoop(), loop);
+    }
+}
+
 TEST(PathFunctionTest, SegmentLengthRoundsTheSquaredDistance)
 {
     struct Case {
