@@ -1,0 +1,145 @@
+// The program folder the build assembles, loaded as the program loads it: the enciphered game
+// description starts the engine, and every shipped resource list loads all of its resources.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/engine_module.h"
+#include "engine/core/resource.h"
+#include "engine/services/persist.h"
+#include "engine/services/product.h"
+#include "engine/services/services_module.h"
+#include "engine/storage/app_path.h"
+#include "engine/storage/data_path.h"
+#include "engine/storage/file_system.h"
+#include "engine/storage/hier_storage.h"
+#include "engine/surface/surface.h"
+#include "platform/audio/mixer.h"
+#include "platform/headless/headless_window.h"
+#include "platform/sdl/sdl_audio.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace glint {
+namespace {
+
+// Stands in for the game object: the engine needs a client to start.
+class ShippedDataGame : public TPersistObject, public virtual IGame {
+public:
+    void InitGame(IEngine*) override {}
+    void Done() override {}
+    void Update(uint32_t) override {}
+    void Draw(ISurface*) override {}
+    bool MouseEvent(uint32_t, TPoint, uintptr_t) override { return false; }
+    bool KeyEvent(uint32_t, uintptr_t, intptr_t) override { return false; }
+    void AppActivate(bool) override {}
+    bool CloseQuery() override { return true; }
+    void SetParam(std::string_view, std::string_view) override {}
+    bool EndFrame() override { return false; }
+};
+
+struct ListedResource {
+    std::string list; // data path of the list in the program folder
+    std::string name;
+    std::string type;
+};
+
+// The resources every shipped list names, read from the plain sources.
+std::vector<ListedResource> ShippedResources()
+{
+    std::vector<ListedResource> listed;
+    for (const char* folder : {"fonts", "sounds", "music"}) {
+        const std::filesystem::path sources = std::filesystem::path(GLINT_SOURCE_DIR) / "data" / folder;
+        for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+            if (entry.path().extension() != ".xml") continue;
+            Ref<IHierStorage> root = LoadStorageFile(ToDataPath(entry.path().string()));
+            if (!root) {
+                ADD_FAILURE() << entry.path() << " does not parse";
+                continue;
+            }
+            Ref<IHierStorage> content = root->FindChild("content");
+            for (int i = 0; content && i < content->GetChildCount("resource"); ++i) {
+                Ref<IHierStorage> resource = content->GetChild("resource", i);
+                listed.push_back({std::string("data\\") + folder + "\\" + entry.path().filename().string(),
+                                  resource->GetAttribute("name", Variant("")).ToText(),
+                                  resource->GetAttribute("type", Variant("")).ToText()});
+            }
+        }
+    }
+    return listed;
+}
+
+class ShippedDataTest : public ::testing::Test {
+protected:
+    ShippedDataTest()
+    {
+        setenv("XDG_DATA_HOME", m_user.Path().c_str(), 1);
+        m_oldFolder = std::filesystem::current_path();
+        RegisterEngineClasses();
+        SetAppPath(GLINT_GAME_DIR);
+        StartServices();
+        SetPlatformWindowFactory([] { return std::make_unique<THeadlessWindow>(1000); });
+        SetAudioDeviceFactory([] { return std::make_unique<Mixer>(nullptr, &DecodeWavWithSdl); });
+    }
+    ~ShippedDataTest() override
+    {
+        if (m_engine) m_engine->Finalize();
+        m_engine.Reset();
+        SetPlatformWindowFactory({});
+        SetAudioDeviceFactory({});
+        EndServices();
+        SetAppPath("");
+        ClearRegistry();
+        std::filesystem::current_path(m_oldFolder);
+    }
+
+    test::TempDir m_user;
+    test::LogCapture m_log;
+    ScopedTypeKey m_game = ScopedTypeKey::Of<ShippedDataGame>("Game");
+    Ref<TEngine> m_engine = Create<TEngine>();
+    std::filesystem::path m_oldFolder;
+};
+
+TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)
+{
+    ASSERT_TRUE(m_engine->Initialize(product::kGameDescriptionFile));
+    const std::vector<ListedResource> listed = ShippedResources();
+    ASSERT_FALSE(listed.empty());
+    for (const ListedResource& r : listed) m_engine->LoadResourcesFromFile(r.list, "shipped", false);
+
+    int fonts = 0;
+    int sounds = 0;
+    int musics = 0;
+    for (const ListedResource& r : listed) {
+        Ref<IResource> resource = m_engine->GetResource(r.name);
+        ASSERT_TRUE(resource) << r.name << " from " << r.list;
+        if (auto font = Query<IFontResource>(resource)) {
+            ++fonts;
+            EXPECT_TRUE(font->GetSurface()) << r.name;
+            EXPECT_GT(font->GetLineHeight(), 0) << r.name;
+            EXPECT_TRUE(font->GetSymbol(u"A")) << r.name;
+            EXPECT_TRUE(font->GetSymbol(u"\u0416")) << r.name; // Cyrillic too
+        } else if (auto sound = Query<ISoundResource>(resource)) {
+            ++sounds;
+            sound->SelectMember();
+            EXPECT_NE(sound->GetSample(), kNoAudioHandle) << r.name;
+        } else if (auto music = Query<IMusicResource>(resource)) {
+            ++musics;
+            music->SelectMember();
+            EXPECT_NE(music->GetHandle(), kNoAudioHandle) << r.name;
+        } else {
+            ADD_FAILURE() << r.name << " is of no kind this test knows: " << r.type;
+        }
+    }
+    EXPECT_GE(fonts, 1);
+    EXPECT_GE(sounds, 1);
+    EXPECT_GE(musics, 1);
+    EXPECT_FALSE(m_log.Contains("[resources]")) << "a resource logged a failure";
+}
+
+} // namespace
+} // namespace glint
