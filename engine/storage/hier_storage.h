@@ -132,7 +132,7 @@ Ref<IHierStorageRoot> NewStorage(std::string_view rootName);
 // Nothing without a file; a file that cannot be read gives a storage bound to no element;
 // a text that does not parse raises EngineError.
 Ref<IHierStorage> OpenStorageSpec(std::string_view spec);
-// Writes the storage's whole document to the spec's file (relative to the current folder),
+// Writes the storage's whole document to the storage spec's file (relative to the current folder),
 // creating the missing folders. The old file stays whole until the new one is complete; a
 // file that cannot be written raises EngineError. Nothing is written without a file.
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec);

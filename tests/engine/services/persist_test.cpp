@@ -91,7 +91,7 @@ TEST_F(PersistTest, TemplateFlagIsExactCase)
 
 TEST_F(PersistTest, OutsideStorageHoldsTheDataAndTheElementOnlyTheSpec)
 {
-    // "/" inside a spec: "\" would separate the spec's pairs.
+    // "/" inside a storage spec: "\" would separate its pairs.
     const std::string file = (m_temp.Path() / "sub/own.xml").string();
     Ref<Widgetish> w = Create<Widgetish>();
     w->SetName("w1");

@@ -1,6 +1,6 @@
 // Prints the XML text of the storage that a storage spec names (the first argument), so that
 // the cipher tool's output can be checked against what the program itself reads.
-// Exit status 1 when the spec names no readable XML.
+// Exit status 1 when the storage spec names no readable XML.
 #include <cstdio>
 #include <exception>
 
