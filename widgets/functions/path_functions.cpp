@@ -31,10 +31,7 @@ public:
             m_any = true;
             return;
         }
-        m_box.left = std::min(m_box.left, point.left);
-        m_box.top = std::min(m_box.top, point.top);
-        m_box.right = std::max(m_box.right, point.right);
-        m_box.bottom = std::max(m_box.bottom, point.bottom);
+        BoundingRect(m_box, point, m_box);
     }
     TRect Get() const { return m_box; }
 
@@ -458,10 +455,7 @@ void TCompositePathFunction::GetBounds(TRect& bounds)
             any = true;
             continue;
         }
-        bounds.left = std::min(bounds.left, child.left);
-        bounds.top = std::min(bounds.top, child.top);
-        bounds.right = std::max(bounds.right, child.right);
-        bounds.bottom = std::max(bounds.bottom, child.bottom);
+        BoundingRect(bounds, child, bounds);
     }
     m_inBounds = false;
 }

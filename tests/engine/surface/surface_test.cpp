@@ -1,4 +1,5 @@
 #include "engine/surface/surface.h"
+#include "surface_maker.h"
 
 #include <climits>
 #include <map>
@@ -12,15 +13,7 @@
 namespace glint {
 namespace {
 
-Ref<TSurface> MakeSurface(int w, int h, bool alpha, uint32_t fill)
-{
-    Ref<TSurface> s = Create<TSurface>();
-    s->SetSize(w, h);
-    s->SetHasAlpha(alpha);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s->ScanLine(y)[x] = fill;
-    return s;
-}
+using test::MakeSurface;
 
 TEST(SurfaceTest, SetSizeAllocatesClearPixelsAndKeepsNoContents)
 {
