@@ -79,7 +79,10 @@ bool TAbstractPathFunction::LocalTime(TFloatSteps& steps, int64_t& time, float& 
 {
     const std::optional<int32_t> now = steps.Trunc32(Cell(1, 0));
     const std::optional<int32_t> duration = steps.Trunc32(Cell(2, 4));
-    if (!now || !duration) return false;
+    if (!now || !duration) {
+        Fail(steps.GetFault());
+        return false;
+    }
     time = *now;
     // 64 bits: the remainder of the most negative time by -1 stays defined.
     if (m_loop && *duration != 0) time %= *duration;
@@ -105,10 +108,7 @@ void TSegmentPathFunction::DoCalculate()
     TFloatSteps steps;
     int64_t time = 0;
     float f = 0.0f;
-    if (!LocalTime(steps, time, f)) {
-        Fail(steps.GetFault());
-        return;
-    }
+    if (!LocalTime(steps, time, f)) return;
     const float x = steps.Add(Cell(2, 0), steps.Mul(steps.Sub(Cell(2, 2), Cell(2, 0)), f));
     const float y = steps.Add(Cell(2, 1), steps.Mul(steps.Sub(Cell(2, 3), Cell(2, 1)), f));
     SetPoint(steps, x, y);
@@ -136,10 +136,7 @@ void TAccelerateSegmentPathFunction::DoCalculate()
     TFloatSteps steps;
     int64_t time = 0;
     float f = 0.0f;
-    if (!LocalTime(steps, time, f)) {
-        Fail(steps.GetFault());
-        return;
-    }
+    if (!LocalTime(steps, time, f)) return;
     const auto t = static_cast<double>(time);
     const float speed = Cell(2, 6);
     const float acceleration = Cell(2, 7);
@@ -188,10 +185,7 @@ void TArcPathFunction::DoCalculate()
     TFloatSteps steps;
     int64_t time = 0;
     float f = 0.0f;
-    if (!LocalTime(steps, time, f)) {
-        Fail(steps.GetFault());
-        return;
-    }
+    if (!LocalTime(steps, time, f)) return;
     const float r0 = Cell(3, 0), a0 = Cell(3, 2);
     const float r = steps.Add(r0, steps.Mul(steps.Sub(Cell(3, 1), r0), f));
     const float angle = steps.Add(a0, steps.Mul(steps.Sub(Cell(3, 3), a0), f));
@@ -271,10 +265,7 @@ void TBezierPathFunction::DoCalculate()
     TFloatSteps steps;
     int64_t time = 0;
     float f = 0.0f;
-    if (!LocalTime(steps, time, f)) {
-        Fail(steps.GetFault());
-        return;
-    }
+    if (!LocalTime(steps, time, f)) return;
     const float u = steps.Sub(1.0, f);
     const float u2 = steps.Mul(u, u);
     const float f2 = steps.Mul(f, f);
@@ -406,10 +397,7 @@ void TCompositePathFunction::DoCalculate()
     TFloatSteps steps;
     int64_t time = 0;
     float f = 0.0f;
-    if (!LocalTime(steps, time, f)) {
-        Fail(steps.GetFault());
-        return;
-    }
+    if (!LocalTime(steps, time, f)) return;
     const int count = Children().GetCount();
     if (count > 0) {
         if (m_index < 0 || m_index >= count || time < m_start) {

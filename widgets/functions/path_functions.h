@@ -58,7 +58,7 @@ protected:
 
     // The whole time of cell (1, 0), wrapped by the duration when looping, and its fraction
     // of the duration. A path without duration stands at its start before time 0 and at its
-    // end from then on. False after a fault.
+    // end from then on. False after a fault, having taken the failure path.
     bool LocalTime(TFloatSteps& steps, int64_t& time, float& fraction);
     // Writes the point, or takes the failure path when the steps met a fault.
     void SetPoint(const TFloatSteps& steps, float x, float y);
