@@ -40,7 +40,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 if [ "$mode" = run ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
