@@ -1,8 +1,44 @@
 #include "engine/foundation/variant.h"
 
+#include <utility>
+
 #include "engine/foundation/convert.h"
 
 namespace glint {
+
+ObjectValue::ObjectValue(TAbstractObject* object) noexcept : m_object(object)
+{
+    if (m_object) m_object->AddRef();
+}
+
+ObjectValue::ObjectValue(const ObjectValue& other) noexcept : m_object(other.m_object)
+{
+    if (m_object) m_object->AddRef();
+}
+
+ObjectValue::ObjectValue(ObjectValue&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+
+ObjectValue& ObjectValue::operator=(const ObjectValue& other) noexcept
+{
+    if (other.m_object) other.m_object->AddRef();
+    if (m_object) m_object->Release();
+    m_object = other.m_object;
+    return *this;
+}
+
+ObjectValue& ObjectValue::operator=(ObjectValue&& other) noexcept
+{
+    if (this != &other) {
+        if (m_object) m_object->Release();
+        m_object = std::exchange(other.m_object, nullptr);
+    }
+    return *this;
+}
+
+ObjectValue::~ObjectValue()
+{
+    if (m_object) m_object->Release();
+}
 
 std::string Variant::ToText() const
 {
@@ -13,6 +49,7 @@ std::string Variant::ToText() const
         std::string operator()(double v) const { return FormatFloat(v); }
         std::string operator()(bool v) const { return v ? "yes" : "no"; }
         std::string operator()(const std::string& v) const { return v; }
+        std::string operator()(const ObjectValue&) const { return {}; }
     };
     return std::visit(Visitor{}, m_value);
 }

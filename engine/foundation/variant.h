@@ -1,6 +1,8 @@
 // The variant value that properties, params and collection addresses carry: empty, null,
-// integer, float, boolean or UTF-8 text. Conversions answer "no value" (std::nullopt) where
-// the value does not convert, so that setters can ignore it and defaults stand.
+// integer, float, boolean, UTF-8 text, or an interface value (a reference to an object, as
+// widget properties hand surfaces and widgets to one another). Conversions answer "no value"
+// (std::nullopt) where the value does not convert, so that setters can ignore it and defaults
+// stand.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +11,36 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/foundation/object.h"
+
 namespace glint {
 
 struct NullValue {
     friend bool operator==(NullValue, NullValue) { return true; }
 };
 
+// One reference to an object, as a variant holds it. NOTE: the copy, move and destruction are
+// out of line: inlined into std::variant's visits, g++ 12 reports bogus uninitialised reads and
+// frees for the reference count.
+class ObjectValue {
+public:
+    explicit ObjectValue(TAbstractObject* object) noexcept;
+    ObjectValue(const ObjectValue& other) noexcept;
+    ObjectValue(ObjectValue&& other) noexcept;
+    ObjectValue& operator=(const ObjectValue& other) noexcept;
+    ObjectValue& operator=(ObjectValue&& other) noexcept;
+    ~ObjectValue();
+
+    TAbstractObject* Get() const noexcept { return m_object; }
+    friend bool operator==(const ObjectValue& a, const ObjectValue& b) { return a.m_object == b.m_object; }
+
+private:
+    TAbstractObject* m_object;
+};
+
 class Variant {
 public:
-    using Storage = std::variant<std::monostate, NullValue, int32_t, double, bool, std::string>;
+    using Storage = std::variant<std::monostate, NullValue, int32_t, double, bool, std::string, ObjectValue>;
 
     Variant() = default;
     Variant(NullValue) : m_value(NullValue{}) {}
@@ -27,6 +50,12 @@ public:
     Variant(std::string v) : m_value(std::move(v)) {}
     Variant(std::string_view v) : m_value(std::string(v)) {}
     Variant(const char* v) : m_value(std::string(v)) {}
+    // An interface value; a null reference gives the empty value.
+    template <class T>
+    Variant(const Ref<T>& object)
+    {
+        if (object) m_value = ObjectValue(static_cast<TAbstractObject*>(object.Get()));
+    }
     // Other integer and float widths would pick an unintended overload; say which one is meant.
     template <class T>
     Variant(T) = delete;
@@ -40,15 +69,24 @@ public:
     bool IsFloat() const { return std::holds_alternative<double>(m_value); }
     bool IsBool() const { return std::holds_alternative<bool>(m_value); }
     bool IsText() const { return std::holds_alternative<std::string>(m_value); }
+    bool IsObject() const { return std::holds_alternative<ObjectValue>(m_value); }
 
     // Unchecked accessors: call only after the matching Is... test.
     int32_t Int() const { return std::get<int32_t>(m_value); }
     double Float() const { return std::get<double>(m_value); }
     bool Bool() const { return std::get<bool>(m_value); }
     const std::string& Text() const { return std::get<std::string>(m_value); }
+    // The interface value as interface I; nothing for any other value, or for an object that
+    // does not answer I.
+    template <class I>
+    Ref<I> ObjectAs() const
+    {
+        if (!IsObject()) return nullptr;
+        return Ref<I>(dynamic_cast<I*>(std::get<ObjectValue>(m_value).Get()));
+    }
 
-    // Text form: empty and null give "", integers decimal, floats in the stored float form
-    // ("." as the point, up to 15 significant digits), booleans "yes"/"no".
+    // Text form: empty, null and interface values give "", integers decimal, floats in the
+    // stored float form ("." as the point, up to 15 significant digits), booleans "yes"/"no".
     std::string ToText() const;
     // Integers as they are; floats rounded half to even (no value when out of range); booleans
     // 1 and 0; texts by the integer reading (decimal, or hexadecimal after "$", "x", "0x").

@@ -1,0 +1,254 @@
+#include "widgets/core/group_widget.h"
+
+#include "engine/foundation/convert.h"
+#include "engine/surface/surface.h"
+#include "widgets/core/draw_area.h"
+#include "widgets/core/widget_geometry.h"
+
+namespace glint {
+
+// --- TGroupWidget -----------------------------------------------------------------------------
+
+void TGroupWidget::Init()
+{
+    TContainerWidget::Init();
+    m_children = Create<TWidgetCollection>();
+}
+
+const TWidgetProperties& TGroupWidget::ClassProperties()
+{
+    using W = TGroupWidget;
+    static const TWidgetPropertyTable<W> table(
+        &TContainerWidget::ClassProperties(),
+        {
+            {{}, nullptr, nullptr, "widgets", TStoreFunctions<W>{&W::LoadChildren, &W::SaveChildren}},
+            {{}, nullptr, nullptr, "widgetfactories", TStoreFunctions<W>{&W::LoadFactories, &W::SaveFactories}},
+        });
+    return table;
+}
+
+void TGroupWidget::LoadChildren(TGroupWidget& group, IHierStorage* element, std::string_view key)
+{
+    if (element && element->GetChildCount(key) > 0) (void)LoadFromChild(group.m_children.Get(), element, key, 0);
+}
+
+void TGroupWidget::SaveChildren(TGroupWidget& group, IHierStorage* element, std::string_view key)
+{
+    (void)SaveAsChild(group.m_children.Get(), element, key);
+}
+
+void TGroupWidget::LoadFactories(TGroupWidget& group, IHierStorage* element, std::string_view key)
+{
+    group.m_factories.Reset();
+    if (!element || element->GetChildCount(key) == 0) return;
+    Ref<TWidgetFactoryCollection> factories = Create<TWidgetFactoryCollection>();
+    if (LoadFromChild(factories.Get(), element, key, 0)) group.m_factories = factories;
+}
+
+void TGroupWidget::SaveFactories(TGroupWidget& group, IHierStorage* element, std::string_view key)
+{
+    if (group.m_factories) (void)SaveAsChild(group.m_factories.Get(), element, key);
+}
+
+void TGroupWidget::SetOwner(IWidgetOwner* owner)
+{
+    TContainerWidget::SetOwner(owner);
+    m_children->SetOwner(this);
+}
+
+void TGroupWidget::Detach()
+{
+    m_children->DetachAll();
+    TContainerWidget::Detach();
+}
+
+void TGroupWidget::Update(int32_t dt)
+{
+    TContainerWidget::Update(dt);
+    UpdateChildren(dt);
+}
+
+void TGroupWidget::UpdateChildren(int32_t dt)
+{
+    const Ref<TWidgetCollection> children = m_children;
+    children->UpdateWidgets(dt);
+    children->RemoveDead();
+}
+
+void TGroupWidget::Restart()
+{
+    TContainerWidget::Restart();
+    for (int i = m_children->GetCount() - 1; i >= 0; --i)
+        if (const Ref<IWidget> child = m_children->GetWidgetByIndex(i)) child->Restart();
+}
+
+void TGroupWidget::Resume()
+{
+    TContainerWidget::Resume();
+    for (int i = m_children->GetCount() - 1; i >= 0; --i)
+        if (const Ref<IWidget> child = m_children->GetWidgetByIndex(i)) child->Resume();
+}
+
+void TGroupWidget::Pause()
+{
+    TContainerWidget::Pause();
+    for (int i = m_children->GetCount() - 1; i >= 0; --i)
+        if (const Ref<IWidget> child = m_children->GetWidgetByIndex(i)) child->Pause();
+}
+
+void TGroupWidget::Invalidate()
+{
+    for (int i = m_children->GetCount() - 1; i >= 0; --i)
+        if (const Ref<IWidget> child = m_children->GetWidgetByIndex(i)) child->Invalidate();
+    TContainerWidget::Invalidate();
+}
+
+Ref<IWidget> TGroupWidget::GetChild(const Variant& key) { return m_children->GetWidget(key); }
+
+void TGroupWidget::EndFrame(bool forceOld, bool forceNew)
+{
+    m_children->SortByZ();
+    const bool visible = GetVisible();
+    const bool moved = GetGeometryChanged();
+    const bool childForceOld = WasVisible() && (forceOld || !visible || moved);
+    const bool childForceNew = visible && (forceNew || !WasVisible() || moved || GetNeedRedraw());
+    m_children->EndFrame(childForceOld, childForceNew);
+    TContainerWidget::EndFrame(forceOld, forceNew);
+    if (m_children->GetChanged()) m_invalidated = true;
+}
+
+Ref<IWidget> TGroupWidget::CreateWidgetFromFactory(std::string_view name, IParamCollection* params)
+{
+    if (m_factories) {
+        if (Ref<IWidgetFactory> factory = m_factories->GetFactory(Variant(name)))
+            if (Ref<IWidget> widget = factory->CreateWidget(params)) return widget;
+    }
+    return TContainerWidget::CreateWidgetFromFactory(name, params);
+}
+
+void TGroupWidget::ReleaseReferences()
+{
+    // The children first: one may hold a reference that leads back here.
+    for (int i = m_children->GetCount() - 1; i >= 0; --i) {
+        const Ref<IWidget> child = m_children->GetWidgetByIndex(i);
+        if (auto* persist = dynamic_cast<IHierPersistObject*>(child.Get())) persist->ReleaseReferences();
+    }
+    m_children->Clear();
+    m_factories.Reset();
+    TContainerWidget::ReleaseReferences();
+}
+
+// --- TVisualGroupWidget -------------------------------------------------------------------------
+
+TVisualGroupWidget::TVisualGroupWidget() = default;
+TVisualGroupWidget::~TVisualGroupWidget() = default;
+
+const TWidgetProperties& TVisualGroupWidget::ClassProperties()
+{
+    using W = TVisualGroupWidget;
+    using P = TPropertyAccess<W>;
+    using When = TSaveWhen;
+    static const TWidgetPropertyTable<W> table(
+        &TGroupWidget::ClassProperties(),
+        {
+            {"caching", P::Get<&W::GetCaching>, P::Set<&W::SetCaching>, "caching", &W::m_caching, When::kNotDefault,
+             false},
+            {"cachesurface", [](W& w) { return Variant(w.m_cache); }},
+            {{}, nullptr, nullptr, "returnselfbypos", &W::m_returnSelfByPos, When::kNotDefault, false},
+        });
+    return table;
+}
+
+void TVisualGroupWidget::SetCaching(bool caching)
+{
+    m_caching = caching;
+    Invalidate();
+}
+
+TRect TVisualGroupWidget::GetBounds()
+{
+    const int32_t ax = RoundHalfEven(GetAnchorLeft());
+    const int32_t ay = RoundHalfEven(GetAnchorTop());
+    TRect bounds{ax, ay, ax, ay};
+    bool first = true;
+    TWidgetCollection& children = *GetChildren();
+    for (int i = 0; i < children.GetCount(); ++i) {
+        IWidget* child = children.At(i);
+        if (!child->GetVisible()) continue;
+        const TRect shifted = ShiftRect(child->GetBounds(), ax, ay);
+        if (first) bounds = shifted;
+        else BoundingRect(bounds, shifted, bounds);
+        first = false;
+    }
+    return bounds;
+}
+
+double TVisualGroupWidget::GetLeft() { return GetBounds().left; }
+double TVisualGroupWidget::GetTop() { return GetBounds().top; }
+int32_t TVisualGroupWidget::GetWidth() { return SaturatedInt32(GetBounds().Width()); }
+int32_t TVisualGroupWidget::GetHeight() { return SaturatedInt32(GetBounds().Height()); }
+
+void TVisualGroupWidget::Draw(ISurface* surface, int32_t x, int32_t y)
+{
+    if (!surface) return;
+    const TRect bounds = GetBounds();
+    const int64_t dx = int64_t{x} - RoundHalfEven(GetAnchorLeft());
+    const int64_t dy = int64_t{y} - RoundHalfEven(GetAnchorTop());
+    if (m_caching) {
+        if (!m_cache) return;
+        const int32_t w = m_cache->GetWidth();
+        const int32_t h = m_cache->GetHeight();
+        const int32_t left = SaturatedInt32(int64_t{x} - RoundHalfEven(GetAnchorLeft() - bounds.left));
+        const int32_t top = SaturatedInt32(int64_t{y} - RoundHalfEven(GetAnchorTop() - bounds.top));
+        surface->DrawSurface(m_cache.Get(), {0, 0, w, h},
+                             {left, top, SaturatedInt32(int64_t{left} + w), SaturatedInt32(int64_t{top} + h)},
+                             GetTransparentLevel(), kBlendNormal);
+        return;
+    }
+    const TDrawArea area(surface, ShiftRect(bounds, dx, dy));
+    if (area.IsEmpty()) return;
+    TWidgetCollection& children = *GetChildren();
+    for (int i = 0; i < children.GetCount(); ++i) {
+        IWidget* child = children.At(i);
+        if (!child->GetVisible() || !area.Meets(ShiftRect(child->GetBounds(), x, y))) continue;
+        child->Draw(surface, SaturatedInt32(int64_t{x} + RoundHalfEven(child->GetAnchorLeft())),
+                    SaturatedInt32(int64_t{y} + RoundHalfEven(child->GetAnchorTop())));
+    }
+}
+
+void TVisualGroupWidget::Invalidate()
+{
+    TGroupWidget::Invalidate();
+    m_cache.Reset();
+    if (!m_caching) return;
+    m_caching = false;
+    m_cache = GetImage();
+    m_caching = true;
+}
+
+Ref<IWidget> TVisualGroupWidget::WidgetAt(TPoint point)
+{
+    if (!GetVisible() || !GetMouseStop()) return nullptr;
+    const TPoint local =
+        ShiftPoint(point, -int64_t{RoundHalfEven(GetAnchorLeft())}, -int64_t{RoundHalfEven(GetAnchorTop())});
+    TWidgetCollection& children = *GetChildren();
+    for (int i = children.GetCount() - 1; i >= 0; --i) {
+        if (i >= children.GetCount()) continue;
+        if (Ref<IWidget> found = Ref<IWidget>(children.At(i))->WidgetAt(local)) return found;
+    }
+    if (m_returnSelfByPos && PointInside(point, false)) return Ref<IWidget>(static_cast<IWidget*>(this));
+    return nullptr;
+}
+
+bool TVisualGroupWidget::PointInside(TPoint point, bool ignoreVisibility)
+{
+    if (!GetVisible() && !ignoreVisibility) return false;
+    const TPoint local =
+        ShiftPoint(point, -int64_t{RoundHalfEven(GetAnchorLeft())}, -int64_t{RoundHalfEven(GetAnchorTop())});
+    TWidgetCollection& children = *GetChildren();
+    for (int i = children.GetCount() - 1; i >= 0; --i)
+        if (children.At(i)->PointInside(local, ignoreVisibility)) return true;
+    return false;
+}
+
+} // namespace glint

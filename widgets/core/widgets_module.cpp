@@ -1,0 +1,15 @@
+#include "widgets/core/widgets_module.h"
+
+#include "engine/foundation/registry.h"
+#include "widgets/core/group_widget.h"
+#include "widgets/core/widget_factory.h"
+
+namespace glint {
+
+void RegisterWidgetClasses()
+{
+    RegisterTypeKey<TVisualGroupWidget>(TVisualGroupWidget::kTypeKey);
+    RegisterTypeKey<TWidgetFactory>(TWidgetFactory::kTypeKey);
+}
+
+} // namespace glint

@@ -1,0 +1,10 @@
+// The widget module's start-up step: every class of the widget core that data names by type
+// key is registered here, beside the functions' RegisterFunctionClasses.
+#pragma once
+
+namespace glint {
+
+// Registers the widget core's type keys; a key that is already present raises EngineError.
+void RegisterWidgetClasses();
+
+} // namespace glint
