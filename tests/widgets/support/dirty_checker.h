@@ -1,0 +1,59 @@
+// The invariant every widget keeps: after each frame, redrawing only the dirty region the tree
+// reported gives the same back buffer, pixel for pixel, as a full redraw. The checker builds a
+// random scene from a seed (a tree of visual groups, some of them caching, and leaves of the
+// given kinds), changes it frame after frame (moves, hides and shows, z changes, removals,
+// additions, opacity, and each kind's own changes) and compares the two buffers after every
+// frame.
+//
+// A widget family checks its widgets by adding its kinds to the core ones:
+//
+//     std::vector<TSceneKind> kinds = CoreSceneKinds();
+//     kinds.push_back({"image", MakeRandomImage, ChangeImage});
+//     for (uint32_t seed = 1; seed <= 200; ++seed)
+//         EXPECT_EQ(CheckDirtyRegions(kinds, seed).failure, "") << "seed " << seed;
+//
+// A kind's make builds a visible widget (transparentlevel set) that fits the scene; its change,
+// when given, alters the widget the way the family's own code does at run time and reports it
+// as that code must (need-redraw, geometry-changed).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "widgets/core/widget.h"
+
+namespace glint::test {
+
+using TSceneRandom = std::mt19937;
+
+struct TSceneKind {
+    std::string name;
+    std::function<Ref<IWidget>(TSceneRandom& random)> make;
+    std::function<void(IWidget& widget, TSceneRandom& random)> change; // may be empty
+};
+
+// Boxes of one colour and small pictures with partial alpha, in every blend mode.
+std::vector<TSceneKind> CoreSceneKinds();
+
+struct TDirtyCheckOptions {
+    int width = 96;
+    int height = 72;
+    int frames = 24;
+    int startWidgets = 24;   // leaves and groups made at the start
+    int changesPerFrame = 3;
+};
+
+struct TDirtyCheckResult {
+    std::string failure;          // empty when every frame matched
+    int frames = 0;               // frames run
+    int dirtyFrames = 0;          // frames that reported something
+    int64_t dirtyPixels = 0;      // pixels of the dirty regions, summed over the frames
+};
+
+TDirtyCheckResult CheckDirtyRegions(const std::vector<TSceneKind>& kinds, uint32_t seed,
+                                    const TDirtyCheckOptions& options = {});
+
+} // namespace glint::test
