@@ -162,6 +162,15 @@ int32_t TBehaviourWidget::GetHeight()
     return child ? child->GetHeight() : 0;
 }
 
+TRect TBehaviourWidget::GetBounds()
+{
+    const int32_t x = RoundHalfEven(GetAnchorLeft());
+    const int32_t y = RoundHalfEven(GetAnchorTop());
+    IWidget* child = GetChildWidget();
+    if (!child) return {x, y, x, y};
+    return ShiftRect(child->GetBounds(), x, y);
+}
+
 void TBehaviourWidget::Draw(ISurface* surface, int32_t x, int32_t y)
 {
     IWidget* child = GetChildWidget();

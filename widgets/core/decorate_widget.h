@@ -45,6 +45,9 @@ public:
     double GetTop() override;
     int32_t GetWidth() override;
     int32_t GetHeight() override;
+    // The child's bounds shifted by the rounded anchor: where the child is drawn. (Rounding the
+    // sum of the two anchors could miss the drawn picture by a pixel.)
+    TRect GetBounds() override;
     void Draw(ISurface* surface, int32_t x, int32_t y) override;
     // The child reports first; when it did, this widget reports its own rectangles too.
     void EndFrame(bool forceOld, bool forceNew) override;

@@ -198,8 +198,9 @@ void TVisualGroupWidget::Draw(ISurface* surface, int32_t x, int32_t y)
         if (!m_cache) return;
         const int32_t w = m_cache->GetWidth();
         const int32_t h = m_cache->GetHeight();
-        const int32_t left = SaturatedInt32(int64_t{x} - RoundHalfEven(GetAnchorLeft() - bounds.left));
-        const int32_t top = SaturatedInt32(int64_t{y} - RoundHalfEven(GetAnchorTop() - bounds.top));
+        // The picture's corner is the bounds' corner, as the snapshot took it.
+        const int32_t left = SaturatedInt32(dx + bounds.left);
+        const int32_t top = SaturatedInt32(dy + bounds.top);
         surface->DrawSurface(m_cache.Get(), {0, 0, w, h},
                              {left, top, SaturatedInt32(int64_t{left} + w), SaturatedInt32(int64_t{top} + h)},
                              GetTransparentLevel(), kBlendNormal);

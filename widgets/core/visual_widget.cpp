@@ -53,7 +53,10 @@ Ref<ISurface> TVisualWidget::GetImage()
     image->SetHasAlpha(true);
     image->SetSize(SaturatedInt32(std::max<int64_t>(bounds.Width(), 0)),
                    SaturatedInt32(std::max<int64_t>(bounds.Height(), 0)));
-    Draw(image.Get(), RoundHalfEven(GetAnchorLeft() - bounds.left), RoundHalfEven(GetAnchorTop() - bounds.top));
+    // The anchor lands where the rounded anchor lies from the bounds' corner. (Rounding the
+    // difference instead would, half to even, shift the picture by one and cut its last column.)
+    Draw(image.Get(), SaturatedInt32(int64_t{RoundHalfEven(GetAnchorLeft())} - bounds.left),
+         SaturatedInt32(int64_t{RoundHalfEven(GetAnchorTop())} - bounds.top));
     return image;
 }
 

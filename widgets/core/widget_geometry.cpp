@@ -15,7 +15,9 @@ int32_t SaturatedInt32(int64_t value) noexcept
 
 TRect BoundsAt(double left, double top, int32_t width, int32_t height) noexcept
 {
-    return {RoundHalfEven(left), RoundHalfEven(top), RoundHalfEven(left + width), RoundHalfEven(top + height)};
+    const int32_t x = RoundHalfEven(left);
+    const int32_t y = RoundHalfEven(top);
+    return {x, y, SaturatedInt32(int64_t{x} + width), SaturatedInt32(int64_t{y} + height)};
 }
 
 TPoint ShiftPoint(TPoint point, int64_t dx, int64_t dy) noexcept

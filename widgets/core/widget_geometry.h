@@ -11,7 +11,9 @@ namespace glint {
 
 int32_t SaturatedInt32(int64_t value) noexcept;
 
-// left and top rounded; right = round(left + width), bottom = round(top + height).
+// left and top rounded; right and bottom the rounded left and top plus width and height, so
+// the bounds cover exactly what a widget draws at its rounded anchor. (Rounding left + width
+// instead would, half to even, make the bounds of an odd width at a half pixel one short.)
 TRect BoundsAt(double left, double top, int32_t width, int32_t height) noexcept;
 
 TPoint ShiftPoint(TPoint point, int64_t dx, int64_t dy) noexcept;
