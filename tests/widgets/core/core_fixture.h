@@ -45,6 +45,7 @@ protected:
         root->SetName("root");
         root->SetVisible(true);
         root->SetTransparentLevel(255);
+        root->SetMouseStop(true); // as a screen makes its root
         screen->SetRoot(root);
     }
     ~WidgetTest() override { screen->SetRoot(nullptr); }

@@ -36,7 +36,7 @@ void TSceneSprite::Fill(uint32_t colour)
     m_colour = colour;
     Ref<TSurface> picture = Create<TSurface>();
     picture->SetSize(std::max(GetWidth(), 0), std::max(GetHeight(), 0));
-    picture->SetHasAlpha(true);
+    picture->SetHasAlpha(colour >> 24 != 0xFF);
     for (int y = 0; y < picture->GetHeight(); ++y)
         for (int x = 0; x < picture->GetWidth(); ++x) picture->ScanLine(y)[x] = colour;
     m_picture = picture;

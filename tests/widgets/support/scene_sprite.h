@@ -19,7 +19,7 @@ public:
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
     void LoadFromStorage(IHierStorage* element) override;
 
-    // A box of the widget's size in that colour (0xAARRGGBB).
+    // A box of the widget's size in that colour (0xAARRGGBB); an opaque one is copied.
     void Fill(uint32_t colour);
     uint32_t GetColour() const { return m_colour; }
     // A picture of its own: the widget takes the picture's size.
