@@ -1,5 +1,7 @@
 #include "scene_sprite.h"
 
+#include <algorithm>
+
 #include "engine/foundation/registry.h"
 
 namespace glint::test {
@@ -35,7 +37,7 @@ void TSceneSprite::Fill(uint32_t colour)
 {
     m_colour = colour;
     Ref<TSurface> picture = Create<TSurface>();
-    picture->SetSize(std::max(GetWidth(), 0), std::max(GetHeight(), 0));
+    picture->SetSize(std::clamp(GetWidth(), 0, kMaxSide), std::clamp(GetHeight(), 0, kMaxSide));
     picture->SetHasAlpha(colour >> 24 != 0xFF);
     for (int y = 0; y < picture->GetHeight(); ++y)
         for (int x = 0; x < picture->GetWidth(); ++x) picture->ScanLine(y)[x] = colour;

@@ -14,6 +14,8 @@ namespace glint::test {
 class TSceneSprite : public TSingleWidget {
 public:
     static constexpr std::string_view kTypeKey = "scene_sprite";
+    // Boxes stay small whatever the data says: they serve tests and fuzzing, not pictures.
+    static constexpr int32_t kMaxSide = 256;
 
     static const TWidgetProperties& ClassProperties();
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
