@@ -88,6 +88,7 @@ void TSurface::SetClipRect(bool enabled, const TRect& rect)
 
 int TSurface::AddDirtyRect(const TRect& rect)
 {
+    DropNarrowing();
     m_region.AddRect(rect);
     if (m_region.GetCount() > 0) {
         m_clipEnabled = true;
@@ -98,6 +99,7 @@ int TSurface::AddDirtyRect(const TRect& rect)
 
 void TSurface::ClearDirtyRects()
 {
+    DropNarrowing();
     m_region.Clear();
     m_clipEnabled = false;
     m_dirtyMode = false;
@@ -166,15 +168,47 @@ bool TSurface::RepeatPerDirtyRect(const TRect& destRect, Draw draw)
 {
     if (!(m_clipEnabled && m_dirtyMode)) return draw();
     bool drew = false;
-    for (int i = 0; i < m_region.GetCount(); ++i) {
-        TRect dirty;
+    ForEachRepeatedRect([&](const TRect& dirty) {
         TRect overlap;
-        m_region.GetRect(i, dirty);
-        if (!IntersectRect(dirty, destRect, overlap)) continue;
+        if (!IntersectRect(dirty, destRect, overlap)) return;
         m_clipRect = overlap;
         if (draw()) drew = true;
-    }
+    });
     return drew;
+}
+
+TSurface::TDirtyNarrowing TSurface::NarrowDirtyRepetition(const TRect& area)
+{
+    std::vector<int> next;
+    const auto keep = [&](int i) {
+        TRect dirty;
+        TRect overlap;
+        if (m_region.GetRect(i, dirty) && IntersectRect(dirty, area, overlap)) next.push_back(i);
+    };
+    if (m_narrowed) {
+        for (const int i : m_narrowedRects) keep(i);
+    } else {
+        for (int i = 0; i < m_region.GetCount(); ++i) keep(i);
+    }
+    TDirtyNarrowing previous{std::move(m_narrowedRects), m_narrowed, m_regionGeneration};
+    m_narrowedRects = std::move(next);
+    m_narrowed = true;
+    return previous;
+}
+
+void TSurface::RestoreDirtyRepetition(TDirtyNarrowing&& previous)
+{
+    // A region changed meanwhile has no narrowing left to restore.
+    if (previous.generation != m_regionGeneration) return;
+    m_narrowedRects = std::move(previous.previous);
+    m_narrowed = previous.wasNarrowed;
+}
+
+void TSurface::DropNarrowing()
+{
+    ++m_regionGeneration;
+    m_narrowed = false;
+    m_narrowedRects.clear();
 }
 
 bool TSurface::DrawSurface(ISurface* source, const TRect& sourceRect, const TRect& destRect, uint8_t opacity, int mode)

@@ -115,6 +115,31 @@ public:
     void Clear() override;
     bool GetStatistics(IParamCollection* params, int threshold) override;
 
+    // While a container draws its children, their draws need only the dirty rectangles that
+    // meet the container's area: NarrowDirtyRepetition makes the repetition visit those alone
+    // (within what an outer narrowing left) and answers the previous state, which
+    // RestoreDirtyRepetition puts back. A change of the region drops every narrowing.
+    struct TDirtyNarrowing {
+        std::vector<int> previous;
+        bool wasNarrowed = false;
+        uint32_t generation = 0;
+    };
+    [[nodiscard]] TDirtyNarrowing NarrowDirtyRepetition(const TRect& area);
+    void RestoreDirtyRepetition(TDirtyNarrowing&& previous);
+    // The rectangles the repetition visits now, in region order.
+    template <class Visit>
+    void ForEachRepeatedRect(Visit visit) const
+    {
+        TRect dirty;
+        if (m_narrowed) {
+            for (const int i : m_narrowedRects)
+                if (m_region.GetRect(i, dirty)) visit(dirty);
+        } else {
+            for (int i = 0; i < m_region.GetCount(); ++i)
+                if (m_region.GetRect(i, dirty)) visit(dirty);
+        }
+    }
+
     // Read-only views for the engine and tests.
     bool GetClipEnabled() const noexcept { return m_clipEnabled; }
     const TRect& GetClipRect() const noexcept { return m_clipRect; }
@@ -141,6 +166,7 @@ private:
 
     template <class Draw>
     bool RepeatPerDirtyRect(const TRect& destRect, Draw draw);
+    void DropNarrowing();
     bool DrawSurfaceOnce(ISurface& source, const TRect& sourceRect, const TRect& destRect, uint8_t opacity, int mode);
     bool DrawColorOnce(uint32_t colour, ISurface& mask, const TRect& sourceRect, const TRect& destRect,
                        uint8_t opacity, int mode);
@@ -157,6 +183,9 @@ private:
     TRect m_clipRect;
     TRegion m_region;
     bool m_dirtyMode = false;
+    bool m_narrowed = false;
+    std::vector<int> m_narrowedRects; // indexes into the region
+    uint32_t m_regionGeneration = 0;  // raised by every change of the region
 };
 
 } // namespace glint

@@ -26,8 +26,7 @@ IEventHandler* TContainerWidget::GetEventHandler()
 
 TPoint TContainerWidget::ScreenToClient(TPoint point)
 {
-    return ShiftPoint(ScreenToLocal(point), -int64_t{RoundHalfEven(GetAnchorLeft())},
-                      -int64_t{RoundHalfEven(GetAnchorTop())});
+    return ShiftPoint(ScreenToLocal(point), -int64_t{GetAnchorLeftPx()}, -int64_t{GetAnchorTopPx()});
 }
 
 Ref<IWidget> TContainerWidget::CreateWidgetFromFactory(std::string_view name, IParamCollection* params)

@@ -120,8 +120,7 @@ Ref<IWidget> TDecorateWidget::WidgetAt(TPoint point)
 {
     if (!GetVisible() || !GetMouseStop() || !PointInside(point, false)) return nullptr;
     if (m_child) {
-        const TPoint local = ShiftPoint(point, -int64_t{RoundHalfEven(GetAnchorLeft())},
-                                        -int64_t{RoundHalfEven(GetAnchorTop())});
+        const TPoint local = ShiftPoint(point, -int64_t{GetAnchorLeftPx()}, -int64_t{GetAnchorTopPx()});
         if (Ref<IWidget> found = m_child->WidgetAt(local)) return found;
     }
     return Ref<IWidget>(static_cast<IWidget*>(this));
@@ -164,8 +163,8 @@ int32_t TBehaviourWidget::GetHeight()
 
 TRect TBehaviourWidget::GetBounds()
 {
-    const int32_t x = RoundHalfEven(GetAnchorLeft());
-    const int32_t y = RoundHalfEven(GetAnchorTop());
+    const int32_t x = GetAnchorLeftPx();
+    const int32_t y = GetAnchorTopPx();
     IWidget* child = GetChildWidget();
     if (!child) return {x, y, x, y};
     return ShiftRect(child->GetBounds(), x, y);

@@ -1,43 +1,48 @@
 #include "widgets/core/draw_area.h"
 
-#include "engine/surface/surface.h"
-
 namespace glint {
 
 TDrawArea::TDrawArea(ISurface* surface, const TRect& within)
 {
+    if (!surface) return;
     auto* known = dynamic_cast<TSurface*>(surface);
     if (!known) {
-        m_everywhere = surface != nullptr;
+        // A surface of another kind: its draw area is not known, so everything may show.
+        m_within = within;
+        Add(within);
         return;
     }
-    TRect reach{0, 0, known->GetWidth(), known->GetHeight()};
-    TRect narrowed;
-    if (!IntersectRect(reach, within, narrowed)) return;
+    if (!IntersectRect({0, 0, known->GetWidth(), known->GetHeight()}, within, m_within)) return;
     if (!known->GetClipEnabled()) {
-        m_rects.push_back(narrowed);
-        return;
-    }
-    if (!known->GetDirtyMode()) {
+        Add(m_within);
+    } else if (!known->GetDirtyMode()) {
         TRect clipped;
-        if (IntersectRect(narrowed, known->GetClipRect(), clipped)) m_rects.push_back(clipped);
-        return;
-    }
-    const TRegion& region = known->GetDirtyRegion();
-    for (int i = 0; i < region.GetCount(); ++i) {
-        TRect dirty;
-        TRect overlap;
-        if (region.GetRect(i, dirty) && IntersectRect(dirty, narrowed, overlap)) m_rects.push_back(overlap);
+        if (IntersectRect(m_within, known->GetClipRect(), clipped)) Add(clipped);
+    } else {
+        m_previous = known->NarrowDirtyRepetition(m_within);
+        m_narrowed = known;
+        known->ForEachRepeatedRect([&](const TRect& dirty) {
+            TRect overlap;
+            if (IntersectRect(dirty, m_within, overlap)) Add(overlap);
+        });
     }
 }
 
-bool TDrawArea::Meets(const TRect& rect) const
+TDrawArea::~TDrawArea()
 {
-    if (m_everywhere) return true;
-    TRect overlap;
-    for (const TRect& area : m_rects)
-        if (IntersectRect(area, rect, overlap)) return true;
-    return false;
+    if (m_narrowed) m_narrowed->RestoreDirtyRepetition(std::move(m_previous));
+}
+
+void TDrawArea::Add(const TRect& rect)
+{
+    if (m_whole) return;
+    if (m_count < kMaxRects) {
+        m_rects[static_cast<std::size_t>(m_count++)] = rect;
+        return;
+    }
+    m_whole = true;
+    m_rects[0] = m_within;
+    m_count = 1;
 }
 
 } // namespace glint

@@ -1,5 +1,7 @@
 #include "widgets/core/group_widget.h"
 
+#include <vector>
+
 #include "engine/foundation/convert.h"
 #include "engine/surface/surface.h"
 #include "widgets/core/draw_area.h"
@@ -167,13 +169,11 @@ void TVisualGroupWidget::SetCaching(bool caching)
 
 TRect TVisualGroupWidget::GetBounds()
 {
-    const int32_t ax = RoundHalfEven(GetAnchorLeft());
-    const int32_t ay = RoundHalfEven(GetAnchorTop());
+    const int32_t ax = GetAnchorLeftPx();
+    const int32_t ay = GetAnchorTopPx();
     TRect bounds{ax, ay, ax, ay};
     bool first = true;
-    TWidgetCollection& children = *GetChildren();
-    for (int i = 0; i < children.GetCount(); ++i) {
-        IWidget* child = children.At(i);
+    for (IWidget* child : GetChildren()->Widgets()) {
         if (!child->GetVisible()) continue;
         const TRect shifted = ShiftRect(child->GetBounds(), ax, ay);
         if (first) bounds = shifted;
@@ -191,14 +191,15 @@ int32_t TVisualGroupWidget::GetHeight() { return SaturatedInt32(GetBounds().Heig
 void TVisualGroupWidget::Draw(ISurface* surface, int32_t x, int32_t y)
 {
     if (!surface) return;
-    const TRect bounds = GetBounds();
-    const int64_t dx = int64_t{x} - RoundHalfEven(GetAnchorLeft());
-    const int64_t dy = int64_t{y} - RoundHalfEven(GetAnchorTop());
+    // Where the children's coordinates have their origin on the surface: the anchor.
+    const int64_t dx = int64_t{x} - GetAnchorLeftPx();
+    const int64_t dy = int64_t{y} - GetAnchorTopPx();
     if (m_caching) {
         if (!m_cache) return;
+        // The picture's corner is the bounds' corner, as the snapshot took it.
+        const TRect bounds = GetBounds();
         const int32_t w = m_cache->GetWidth();
         const int32_t h = m_cache->GetHeight();
-        // The picture's corner is the bounds' corner, as the snapshot took it.
         const int32_t left = SaturatedInt32(dx + bounds.left);
         const int32_t top = SaturatedInt32(dy + bounds.top);
         surface->DrawSurface(m_cache.Get(), {0, 0, w, h},
@@ -206,14 +207,29 @@ void TVisualGroupWidget::Draw(ISurface* surface, int32_t x, int32_t y)
                              GetTransparentLevel(), kBlendNormal);
         return;
     }
-    const TDrawArea area(surface, ShiftRect(bounds, dx, dy));
+    // The visible children with their bounds on the surface, taken once: their union narrows
+    // the draw area before each child is tested against it.
+    struct TPlaced {
+        IWidget* child;
+        TRect rect;
+    };
+    std::vector<TPlaced> placed;
+    placed.reserve(GetChildren()->Widgets().size());
+    TRect all{};
+    for (IWidget* child : GetChildren()->Widgets()) {
+        if (!child->GetVisible()) continue;
+        const TRect rect = ShiftRect(child->GetBounds(), x, y);
+        if (placed.empty()) all = rect;
+        else BoundingRect(all, rect, all);
+        placed.push_back({child, rect});
+    }
+    if (placed.empty()) return;
+    const TDrawArea area(surface, all);
     if (area.IsEmpty()) return;
-    TWidgetCollection& children = *GetChildren();
-    for (int i = 0; i < children.GetCount(); ++i) {
-        IWidget* child = children.At(i);
-        if (!child->GetVisible() || !area.Meets(ShiftRect(child->GetBounds(), x, y))) continue;
-        child->Draw(surface, SaturatedInt32(int64_t{x} + RoundHalfEven(child->GetAnchorLeft())),
-                    SaturatedInt32(int64_t{y} + RoundHalfEven(child->GetAnchorTop())));
+    for (const TPlaced& p : placed) {
+        if (!area.Meets(p.rect)) continue;
+        p.child->Draw(surface, SaturatedInt32(int64_t{x} + RoundHalfEven(p.child->GetAnchorLeft())),
+                      SaturatedInt32(int64_t{y} + RoundHalfEven(p.child->GetAnchorTop())));
     }
 }
 
@@ -230,8 +246,7 @@ void TVisualGroupWidget::Invalidate()
 Ref<IWidget> TVisualGroupWidget::WidgetAt(TPoint point)
 {
     if (!GetVisible() || !GetMouseStop()) return nullptr;
-    const TPoint local =
-        ShiftPoint(point, -int64_t{RoundHalfEven(GetAnchorLeft())}, -int64_t{RoundHalfEven(GetAnchorTop())});
+    const TPoint local = ShiftPoint(point, -int64_t{GetAnchorLeftPx()}, -int64_t{GetAnchorTopPx()});
     TWidgetCollection& children = *GetChildren();
     for (int i = children.GetCount() - 1; i >= 0; --i) {
         if (i >= children.GetCount()) continue;
@@ -244,8 +259,7 @@ Ref<IWidget> TVisualGroupWidget::WidgetAt(TPoint point)
 bool TVisualGroupWidget::PointInside(TPoint point, bool ignoreVisibility)
 {
     if (!GetVisible() && !ignoreVisibility) return false;
-    const TPoint local =
-        ShiftPoint(point, -int64_t{RoundHalfEven(GetAnchorLeft())}, -int64_t{RoundHalfEven(GetAnchorTop())});
+    const TPoint local = ShiftPoint(point, -int64_t{GetAnchorLeftPx()}, -int64_t{GetAnchorTopPx()});
     TWidgetCollection& children = *GetChildren();
     for (int i = children.GetCount() - 1; i >= 0; --i)
         if (children.At(i)->PointInside(local, ignoreVisibility)) return true;

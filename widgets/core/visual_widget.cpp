@@ -3,7 +3,6 @@
 #include "engine/core/engine_iface.h"
 #include "engine/foundation/convert.h"
 #include "engine/surface/surface.h"
-#include "widgets/core/widget_geometry.h"
 
 namespace glint {
 
@@ -24,6 +23,13 @@ const TWidgetProperties& TVisualWidget::ClassProperties()
     return table;
 }
 
+void TVisualWidget::LoadFromStorage(IHierStorage* element)
+{
+    TAbstractWidget::LoadFromStorage(element);
+    m_leftPx = RoundHalfEven(m_anchorLeft);
+    m_topPx = RoundHalfEven(m_anchorTop);
+}
+
 void TVisualWidget::SetZ(int32_t z)
 {
     if (z != m_z) SetNeedRedraw(true);
@@ -34,12 +40,14 @@ void TVisualWidget::SetAnchorLeft(double left)
 {
     if (left != m_anchorLeft) m_geometryChanged = true;
     m_anchorLeft = left;
+    m_leftPx = RoundHalfEven(left);
 }
 
 void TVisualWidget::SetAnchorTop(double top)
 {
     if (top != m_anchorTop) m_geometryChanged = true;
     m_anchorTop = top;
+    m_topPx = RoundHalfEven(top);
 }
 
 Ref<ISurface> TVisualWidget::GetImage()
@@ -55,8 +63,7 @@ Ref<ISurface> TVisualWidget::GetImage()
                    SaturatedInt32(std::max<int64_t>(bounds.Height(), 0)));
     // The anchor lands where the rounded anchor lies from the bounds' corner. (Rounding the
     // difference instead would, half to even, shift the picture by one and cut its last column.)
-    Draw(image.Get(), SaturatedInt32(int64_t{RoundHalfEven(GetAnchorLeft())} - bounds.left),
-         SaturatedInt32(int64_t{RoundHalfEven(GetAnchorTop())} - bounds.top));
+    Draw(image.Get(), SaturatedInt32(int64_t{m_leftPx} - bounds.left), SaturatedInt32(int64_t{m_topPx} - bounds.top));
     return image;
 }
 

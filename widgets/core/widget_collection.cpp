@@ -20,12 +20,6 @@ void TSimpleWidgetCollection::Init()
     SetTagNames("widgets", "widget");
 }
 
-IWidget* TSimpleWidgetCollection::At(int index) const
-{
-    if (index < 0 || index >= static_cast<int>(m_widgets.size())) return nullptr;
-    return m_widgets[static_cast<std::size_t>(index)];
-}
-
 int TSimpleWidgetCollection::PositionOf(const IWidget* widget) const
 {
     const auto found = std::find(m_widgets.begin(), m_widgets.end(), widget);

@@ -26,7 +26,14 @@ public:
     [[nodiscard]] bool AddWidgetAs(Ref<IWidget> widget, std::string_view name) override;
 
     // Borrowed: valid while the widget is in the collection. Nothing outside 0..count-1.
-    IWidget* At(int index) const;
+    IWidget* At(int index) const
+    {
+        return index < 0 || index >= static_cast<int>(m_widgets.size()) ? nullptr
+                                                                          : m_widgets[static_cast<std::size_t>(index)];
+    }
+    // The items as widgets, in order. NOTE: a reference into the list: walks that may change
+    // it go by index.
+    const std::vector<IWidget*>& Widgets() const { return m_widgets; }
 
 protected:
     // Each loaded element: refused with a log line unless it is a widget.
@@ -39,7 +46,6 @@ protected:
     int PositionOf(const IWidget* widget) const;
     // The items in a new order: order[i] is the old position of the new i-th item.
     void Reorder(const std::vector<int>& order);
-    const std::vector<IWidget*>& Widgets() const { return m_widgets; }
 
 private:
     // The items as widgets, parallel to Items(): the passes walk this instead of asking every

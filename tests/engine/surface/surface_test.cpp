@@ -202,6 +202,32 @@ TEST_F(DirtyRegionTest, SetClipRectEndsTheRepetitionUntilTheNextAdd)
     EXPECT_EQ(dest->GetPixel(17, 9), 0xFF0F0F0Fu);
 }
 
+TEST_F(DirtyRegionTest, ANarrowingLimitsTheRepetitionUntilItIsRestored)
+{
+    // The three rectangles: (0,0,5,5), (10,0,15,5), (0,6,5,10).
+    TSurface::TDirtyNarrowing outer = dest->NarrowDirtyRepetition({0, 0, 12, 10});
+    TSurface::TDirtyNarrowing inner = dest->NarrowDirtyRepetition({8, 0, 20, 10});
+    EXPECT_TRUE(Draw({0, 0, 20, 10}));
+    EXPECT_EQ(ChangedInside({0, 0, 20, 10}), 25) << "only (10,0,15,5) is in both areas";
+    dest->RestoreDirtyRepetition(std::move(inner));
+    EXPECT_TRUE(Draw({0, 0, 20, 10}));
+    EXPECT_EQ(ChangedInside({0, 0, 20, 10}), 25 + 25 + 20) << "the outer narrowing keeps all three";
+    dest->RestoreDirtyRepetition(std::move(outer));
+    int visited = 0;
+    dest->ForEachRepeatedRect([&](const TRect&) { ++visited; });
+    EXPECT_EQ(visited, 3);
+}
+
+TEST_F(DirtyRegionTest, AChangeOfTheRegionDropsEveryNarrowing)
+{
+    TSurface::TDirtyNarrowing narrowing = dest->NarrowDirtyRepetition({0, 0, 1, 1});
+    EXPECT_EQ(dest->AddDirtyRect({18, 8, 20, 10}), 4);
+    dest->RestoreDirtyRepetition(std::move(narrowing));
+    int visited = 0;
+    dest->ForEachRepeatedRect([&](const TRect&) { ++visited; });
+    EXPECT_EQ(visited, 4) << "no stale indexes into the new region";
+}
+
 TEST_F(DirtyRegionTest, ClearDirtyRectsSwitchesClippingOff)
 {
     dest->ClearDirtyRects();
