@@ -13,6 +13,11 @@ namespace {
 constexpr std::string_view kTag = "widgets";
 } // namespace
 
+TDecorateWidget::~TDecorateWidget()
+{
+    if (m_child) m_child->Detach();
+}
+
 const TWidgetProperties& TDecorateWidget::ClassProperties()
 {
     using W = TDecorateWidget;

@@ -10,6 +10,9 @@ namespace glint {
 
 class TDecorateWidget : public TContainerWidget {
 public:
+    TDecorateWidget() = default;
+    // The child is detached first: if it outlives this widget it keeps no link to it.
+    ~TDecorateWidget() override;
     static const TWidgetProperties& ClassProperties();
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
 

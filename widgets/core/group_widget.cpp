@@ -11,11 +11,9 @@ namespace glint {
 
 // --- TGroupWidget -----------------------------------------------------------------------------
 
-void TGroupWidget::Init()
-{
-    TContainerWidget::Init();
-    m_children = Create<TWidgetCollection>();
-}
+TGroupWidget::TGroupWidget() : m_children(Create<TWidgetCollection>()) {}
+
+TGroupWidget::~TGroupWidget() { m_children->DetachAll(); }
 
 const TWidgetProperties& TGroupWidget::ClassProperties()
 {

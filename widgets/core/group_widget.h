@@ -12,7 +12,9 @@ namespace glint {
 
 class TGroupWidget : public TContainerWidget {
 public:
-    void Init() override;
+    TGroupWidget();
+    // The children are detached first: one that outlives the group keeps no link to it.
+    ~TGroupWidget() override;
     static const TWidgetProperties& ClassProperties();
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
 

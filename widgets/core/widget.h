@@ -88,7 +88,7 @@ public:
     virtual void SetTransparentLevel(uint8_t level) = 0;
     // (x, y) is where the anchor lands on the surface. A widget draws nothing outside its
     // bounds (shifted to the surface): containers skip children whose bounds miss the area the
-    // surface lets draws reach.
+    // surface lets draws reach. Drawing changes nothing in the tree.
     virtual void Draw(ISurface* surface, int32_t x, int32_t y) = 0;
     // A snapshot of the widget's bounds, or nothing.
     virtual Ref<ISurface> GetImage() = 0;

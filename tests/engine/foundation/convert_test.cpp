@@ -95,5 +95,29 @@ TEST(VariantTest, ConversionsAnswerNoValueWhereTheTextDoesNotConvert)
     EXPECT_FALSE(Variant("5") == Variant(5)); // a text is a key, an integer a position
 }
 
+TEST(VariantTest, InterfaceValuesHoldAReferenceAndConvertToNothingElse)
+{
+    class INumbered : public virtual TAbstractObject {};
+    class TNumbered : public INumbered {};
+    Ref<TNumbered> object = Create<TNumbered>();
+    {
+        const Variant value{Ref<INumbered>(object)};
+        EXPECT_TRUE(value.IsObject());
+        EXPECT_EQ(object->GetRefCount(), 2);
+        const Variant copy = value;
+        EXPECT_EQ(object->GetRefCount(), 3);
+        EXPECT_EQ(copy, value);
+        EXPECT_EQ(value.ObjectAs<INumbered>().Get(), object.Get());
+        EXPECT_FALSE(value.ObjectAs<TNumbered>() == nullptr);
+        EXPECT_EQ(value.ToText(), "");
+        EXPECT_EQ(value.ToInt(), std::nullopt);
+        EXPECT_EQ(value.ToFloat(), std::nullopt);
+        EXPECT_EQ(value.ToBool(), std::nullopt);
+        EXPECT_EQ(Variant(5).ObjectAs<INumbered>(), nullptr);
+    }
+    EXPECT_EQ(object->GetRefCount(), 1) << "every reference given back";
+    EXPECT_TRUE(Variant(Ref<INumbered>()).IsEmpty()) << "no object: the empty value";
+}
+
 } // namespace
 } // namespace glint
