@@ -26,7 +26,8 @@ int64_t StepOf(double scale) { return RoundHalfEven(std::trunc(65536.0 / scale))
 bool UsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
 
 // The source as the sampling rows read it; rows holds the row table the arguments point into.
-blend::SampleArgs MakeSampleArgs(ISurface& source, std::vector<const uint32_t*>& rows, bool destHasAlpha)
+blend::SampleArgs MakeSampleArgs(ISurface& source, const ISurface& dest, std::vector<const uint32_t*>& rows,
+                                 bool destHasAlpha)
 {
     const int height = source.GetHeight();
     rows.resize(static_cast<std::size_t>(height));
@@ -36,13 +37,13 @@ blend::SampleArgs MakeSampleArgs(ISurface& source, std::vector<const uint32_t*>&
     args.width = source.GetWidth();
     args.height = height;
     args.destHasAlpha = destHasAlpha;
-    // The fast rows index the pixels from the first row, so they need evenly spaced rows.
-    const int64_t stride = height > 1 ? rows[1] - rows[0] : source.GetWidth();
-    bool even = true;
-    for (int y = 1; y < height && even; ++y) even = rows[static_cast<std::size_t>(y)] - rows[0] == stride * y;
-    if (even) {
+    // The fast rows index the pixels from the first row: a TSurface's rows are one buffer,
+    // width pixels apart; any other surface is read through its row table. A surface drawn
+    // onto itself reads pixels the same row has already rewritten, one by one in order,
+    // which only the scalar rows do.
+    if (dynamic_cast<TSurface*>(&source) && height > 0 && &source != &dest) {
         args.pixels = rows[0];
-        args.stride = stride;
+        args.stride = args.width;
     }
     return args;
 }
@@ -102,7 +103,7 @@ bool TSurface::DrawTransformed(ISurface* source, TPoint centre, double angle, bo
 
     if (left >= right) return true;
     std::vector<const uint32_t*> sourceRows;
-    const blend::SampleArgs args = MakeSampleArgs(*source, sourceRows, m_hasAlpha);
+    const blend::SampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
     const blend::SampleKernels& kernels = blend::ActiveSampleKernels();
     const blend::SampleFunction sample = smooth ? kernels.smooth : kernels.nearest;
     for (int y = top; y < bottom; ++y) {
@@ -129,7 +130,7 @@ bool TSurface::DrawScaled(ISurface* source, bool smooth, double scaleX, double s
     const int64_t startY = (stepY < 0 ? kOne * source->GetHeight() : 0) + RoundHalfEven(offsetY * 65536.0);
 
     std::vector<const uint32_t*> sourceRows;
-    const blend::SampleArgs args = MakeSampleArgs(*source, sourceRows, m_hasAlpha);
+    const blend::SampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
     const blend::SampleKernels& kernels = blend::ActiveSampleKernels();
     const blend::SampleFunction sample = smooth ? kernels.smooth : kernels.nearest;
     for (int y = 0; y < m_height; ++y)

@@ -288,6 +288,72 @@ TEST_P(SamplePathTest, TurnedAndScaledDrawsMatchTheScalarPath)
     }
 }
 
+TEST_P(SamplePathTest, DrawsOntoItselfMatchTheScalarPath)
+{
+    // A surface turned onto itself reads pixels its own row has just rewritten.
+    std::mt19937 rng(77);
+    for (int round = 0; round < 40; ++round) {
+        const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 20);
+        Ref<TSurface> original = RandomSurface(rng, w, h, round % 2 == 0);
+        const double angle = std::uniform_real_distribution<double>(-180, 180)(rng);
+        const double scale = std::uniform_real_distribution<double>(0.3, 3)(rng);
+        for (bool smooth : {false, true}) {
+            std::vector<uint32_t> results[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                Ref<TSurface> s = Create<TSurface>();
+                s->SetSize(w, h);
+                s->SetHasAlpha(original->GetHasAlpha());
+                ASSERT_TRUE(s->DrawSurface(original.Get(), {0, 0, w, h}, {0, 0, w, h}, 255, 0));
+                blend::ScopedBlendPath forced(pass == 0 ? BlendPath::Scalar : GetParam());
+                ASSERT_TRUE(s->DrawTransformed(s.Get(), {w / 2, h / 2}, angle, smooth, scale, scale, 0.5, -0.25));
+                ASSERT_TRUE(s->DrawScaled(s.Get(), smooth, -scale, scale, 1.5, 0));
+                results[pass] = PixelsOf(*s);
+            }
+            ASSERT_EQ(results[1], results[0]) << "round " << round << " smooth " << smooth;
+        }
+    }
+}
+
+TEST_P(SamplePathTest, ExtremeTransformsMatchTheScalarPath)
+{
+    // Scales whose steps saturate or vanish, offsets and centres far off the surface: the
+    // positions leave 32 bits and the box grows without bound or collapses.
+    std::mt19937 rng(3);
+    struct Case {
+        double angle, scaleX, scaleY, offsetX, offsetY;
+        TPoint centre;
+    } cases[] = {
+        {30, 1e-300, 1e-300, 0, 0, {5, 5}},       {30, 1e300, 1e300, 0, 0, {5, 5}},
+        {-60, 1e-5, 1e-5, 0, 0, {0, 0}},          {0, 1e5, 1e5, 3, 3, {2, 2}},
+        {45, 1.5, 1.5, 1e9, -1e9, {5, 5}},        {10, -1e-300, 1e300, 0, 0, {1, 1}},
+        {90, 2, 2, 0, 0, {2000000000, -2000000000}}, {1e-12, 1, 1, -32768, 0, {5, 5}},
+        {720, 0.75, -0.75, 2.5, 2.5, {-7, 40}},   {180, 1, 1, -1e-9, 1e-9, {6, 6}},
+    };
+    for (const Case& c : cases) {
+        Ref<TSurface> source = RandomSurface(rng, 9, 7, true);
+        Ref<TSurface> original = RandomSurface(rng, 37, 13, rng() % 2 == 0);
+        for (bool smooth : {false, true}) {
+            for (bool scaled : {false, true}) {
+                std::vector<uint32_t> results[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    Ref<TSurface> dest = Create<TSurface>();
+                    dest->SetSize(37, 13);
+                    dest->SetHasAlpha(original->GetHasAlpha());
+                    ASSERT_TRUE(dest->DrawSurface(original.Get(), {0, 0, 37, 13}, {0, 0, 37, 13}, 255, 0));
+                    blend::ScopedBlendPath forced(pass == 0 ? BlendPath::Scalar : GetParam());
+                    ASSERT_TRUE(scaled ? dest->DrawScaled(source.Get(), smooth, c.scaleX, c.scaleY, c.offsetX,
+                                                          c.offsetY)
+                                       : dest->DrawTransformed(source.Get(), c.centre, c.angle, smooth, c.scaleX,
+                                                               c.scaleY, c.offsetX, c.offsetY));
+                    results[pass] = PixelsOf(*dest);
+                }
+                ASSERT_EQ(results[1], results[0]) << "angle " << c.angle << " scale " << c.scaleX << "," << c.scaleY
+                                                  << " smooth " << smooth << " scaled " << scaled;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, SamplePathTest, ::testing::Values(BlendPath::Scalar, BlendPath::Sse2, BlendPath::Avx2),
                          [](const ::testing::TestParamInfo<BlendPath>& info) {
                              return std::string(blend::PathName(info.param));
