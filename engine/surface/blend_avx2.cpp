@@ -57,9 +57,6 @@ struct V {
     static Reg Gt16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
     static Reg Eq32(Reg a, Reg b) { return _mm256_cmpeq_epi32(a, b); }
     static Reg Gt32(Reg a, Reg b) { return _mm256_cmpgt_epi32(a, b); }
-    // Within each 128-bit half, like Lo and Hi.
-    static Reg Unpack32Lo(Reg a) { return _mm256_unpacklo_epi32(a, a); }
-    static Reg Unpack32Hi(Reg a) { return _mm256_unpackhi_epi32(a, a); }
     static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
     static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
     static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
@@ -76,6 +73,20 @@ struct V {
     static Reg GatherOr(Reg fallback, const uint32_t* base, Reg index, Reg mask)
     {
         return _mm256_mask_i32gather_epi32(fallback, reinterpret_cast<const int*>(base), index, mask, 4);
+    }
+    // base[index] into first and base[index + 1] into second, one 64-bit load per lane.
+    static void GatherPairs(const uint32_t* base, Reg index, Reg& first, Reg& second)
+    {
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        auto pair = [base](int32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+        // Pixels 0, 1, 4, 5 and 2, 3, 6, 7, each 128-bit half in the words a0 a1 b0 b1.
+        const Reg low = _mm256_setr_m128i(_mm_unpacklo_epi32(pair(at[0]), pair(at[1])),
+                                          _mm_unpacklo_epi32(pair(at[4]), pair(at[5])));
+        const Reg high = _mm256_setr_m128i(_mm_unpacklo_epi32(pair(at[2]), pair(at[3])),
+                                           _mm_unpacklo_epi32(pair(at[6]), pair(at[7])));
+        first = _mm256_unpacklo_epi64(low, high);
+        second = _mm256_unpackhi_epi64(low, high);
     }
 };
 

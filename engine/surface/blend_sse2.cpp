@@ -43,9 +43,6 @@ struct V {
     static Reg Gt16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
     static Reg Eq32(Reg a, Reg b) { return _mm_cmpeq_epi32(a, b); }
     static Reg Gt32(Reg a, Reg b) { return _mm_cmpgt_epi32(a, b); }
-    // Each 32-bit lane of the low (high) pixel pair twice, matching Lo and Hi.
-    static Reg Unpack32Lo(Reg a) { return _mm_unpacklo_epi32(a, a); }
-    static Reg Unpack32Hi(Reg a) { return _mm_unpackhi_epi32(a, a); }
     static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
     static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
     static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
@@ -74,6 +71,17 @@ struct V {
         for (int i = 0; i < 4; ++i)
             if (use[i]) out[i] = base[at[i]];
         return _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+    }
+    // base[index] into first and base[index + 1] into second, one 64-bit load per lane.
+    static void GatherPairs(const uint32_t* base, Reg index, Reg& first, Reg& second)
+    {
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+        auto pair = [base](int32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+        const Reg low = _mm_unpacklo_epi32(pair(at[0]), pair(at[1]));
+        const Reg high = _mm_unpacklo_epi32(pair(at[2]), pair(at[3]));
+        first = _mm_unpacklo_epi64(low, high);
+        second = _mm_unpackhi_epi64(low, high);
     }
 };
 

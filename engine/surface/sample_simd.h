@@ -1,11 +1,14 @@
 // The fast sampling rows, written once over the vector operations V of the SSE2 and AVX2
 // files (the blend rows' V, with gathers). Each row is cut into the span whose positions
-// reach the source and the parts before and after it, which only touch the alpha byte.
-// Inside the span every position lies in -65536 .. 32767 * 65536, so positions are stepped
-// in 32-bit lanes, wrapping harmlessly past the span's end. The bilinear weights are 16-bit
-// fractions: (f * diff) >> 16 is the signed high half of f * diff, corrected by diff where f
-// reads as negative in a signed lane. Rows shorter than a vector, and the tail of every span,
-// go through the scalar reference.
+// reach the source and the parts before and after it, which only touch the alpha byte; the
+// smooth span again into the inner part whose neighbours all lie inside, read in pairs
+// without masks, and the edges around it. Inside a span every position lies in
+// -65536 .. 32767 * 65536, so positions are stepped in 32-bit lanes, wrapping harmlessly past
+// the span's end. The bilinear mix works on the even and the odd bytes apart, two channels
+// per 32-bit lane, with 16-bit fractions: (f * diff) >> 16 is the signed
+// high half of f * diff, corrected by diff where f reads as negative in a signed lane. The
+// last pixels of a span, fewer than a vector, run as one vector on a copy with the lanes
+// past the span masked off.
 //
 // WARNING: internal; only blend_sse2.cpp and blend_avx2.cpp include it, the latter inside its
 // AVX2 target region. Nothing here may call a standard-library template.
@@ -50,15 +53,6 @@ struct Samplers {
         return V::Add16(a, V::Add16(V::MulHiSigned16(f, diff), V::And(diff, fSign)));
     }
 
-    // The four neighbours a (top left), b, c, e mixed by the fractions wx and wy.
-    static R Bilinear(R a, R b, R c, R e, R wx, R wy)
-    {
-        const R wxSign = V::Sra16(wx, 15);
-        const R upper = Lerp(a, b, wx, wxSign);
-        const R lower = Lerp(c, e, wx, wxSign);
-        return Lerp(upper, lower, wy, V::Sra16(wy, 15));
-    }
-
     // Positions outside the source: nearest clears the alpha byte (sets it on a destination
     // without alpha); smooth clears it on a destination with alpha and leaves the rest.
     template <bool kSmooth, bool kDestAlpha>
@@ -77,6 +71,25 @@ struct Samplers {
     {
         return {at.u + i * at.du, at.v + i * at.dv, at.du, at.dv};
     }
+    // All ones in lanes 0 .. n - 1.
+    static R FirstLanes(int n)
+    {
+        alignas(32) uint32_t lanes[kN];
+        for (int i = 0; i < kN; ++i) lanes[i] = i < n ? 0xFFFFFFFFu : 0u;
+        return V::Load(lanes);
+    }
+
+    // The last count < kN pixels of a span as one vector: op(d, u, v, valid) on a copy, with
+    // the lanes past the span marked invalid so that they read nothing.
+    template <class Op>
+    static void Part(uint32_t* dest, int count, R u, R v, Op op)
+    {
+        if (count <= 0) return;
+        alignas(32) uint32_t part[kN] = {};
+        for (int i = 0; i < count; ++i) part[i] = dest[i];
+        V::Store(part, op(V::Load(part), u, v, FirstLanes(count)));
+        for (int i = 0; i < count; ++i) dest[i] = part[i];
+    }
 
     // Every position inside the source.
     template <bool kDestAlpha>
@@ -92,42 +105,101 @@ struct Samplers {
             u = V::Add32(u, stepU);
             v = V::Add32(v, stepV);
         }
-        scalar::SampleNearest(dest + i, count - i, Advanced(at, i), s);
+        Part(dest + i, count - i, u, v, [&](R d, R pu, R pv, R valid) {
+            const R p = V::GatherOr(d, s.pixels, Index(pu, pv, key), valid);
+            return kDestAlpha ? p : V::Or(p, AlphaBytes());
+        });
     }
 
-    // Every position in -65536 <= u < width * 65536, likewise v: the integer parts lie in
-    // -1 .. side - 1, and each neighbour outside the source is the destination pixel.
+    // The mixed pixels a, b (top left and right), c, e (bottom) by the fractions of u and v,
+    // blue and red in the even bytes, green and alpha in the odd ones, each pixel's two
+    // channels in the two 16-bit halves of its lane beside its fraction. A destination
+    // without alpha keeps its alpha byte.
     template <bool kDestAlpha>
-    static void SmoothSpan(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    static R Mix(R d, R a, R b, R c, R e, R u, R v)
     {
-        const R key = Key(s), stepU = Step(at.du), stepV = Step(at.dv);
+        const R fx = Fraction(u), fy = Fraction(v);
+        const R fxSign = V::Sra16(fx, 15), fySign = V::Sra16(fy, 15);
+        auto bilinear = [&](R p00, R p10, R p01, R p11) {
+            return Lerp(Lerp(p00, p10, fx, fxSign), Lerp(p01, p11, fx, fxSign), fy, fySign);
+        };
+        const R lowBytes = V::Set32(0x00FF00FFu);
+        const R even = bilinear(V::And(a, lowBytes), V::And(b, lowBytes), V::And(c, lowBytes), V::And(e, lowBytes));
+        const R odd = bilinear(V::Shr16(a, 8), V::Shr16(b, 8), V::Shr16(c, 8), V::Shr16(e, 8));
+        const R out = V::Or(even, V::Shl16(odd, 8));
+        if constexpr (kDestAlpha) return out;
+        else return V::Or(V::And(out, ColourBytes()), V::And(d, AlphaBytes()));
+    }
+
+    // Positions in -65536 <= u < width * 65536, likewise v (where valid is set): the integer
+    // parts lie in -1 .. side - 1, and each neighbour outside the source is the destination
+    // pixel.
+    template <bool kDestAlpha>
+    static R SmoothEdge(R d, R u, R v, R valid, const SampleArgs& s)
+    {
         const R minus1 = V::Set32(0xFFFFFFFFu);
-        const R lastX = V::Set32(static_cast<uint32_t>(s.width - 1));
-        const R lastY = V::Set32(static_cast<uint32_t>(s.height - 1));
-        const R toRight = V::Set32(1u), toBelow = V::Set32(static_cast<uint32_t>(s.stride));
-        const R toBelowRight = V::Set32(static_cast<uint32_t>(s.stride + 1));
+        const R x = V::Sra32(u, 16), y = V::Sra32(v, 16);
+        const R left = V::And(V::Gt32(x, minus1), valid);
+        const R right = V::And(V::Gt32(V::Set32(static_cast<uint32_t>(s.width - 1)), x), valid);
+        const R top = V::Gt32(y, minus1), bottom = V::Gt32(V::Set32(static_cast<uint32_t>(s.height - 1)), y);
+        const R index = Index(u, v, Key(s));
+        const R below = V::Add32(index, V::Set32(static_cast<uint32_t>(s.stride)));
+        const R one = V::Set32(1u);
+        const R a = V::GatherOr(d, s.pixels, index, V::And(left, top));
+        const R b = V::GatherOr(d, s.pixels, V::Add32(index, one), V::And(right, top));
+        const R c = V::GatherOr(d, s.pixels, below, V::And(left, bottom));
+        const R e = V::GatherOr(d, s.pixels, V::Add32(below, one), V::And(right, bottom));
+        return Mix<kDestAlpha>(d, a, b, c, e, u, v);
+    }
+
+    template <bool kDestAlpha>
+    static void SmoothEdges(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    {
+        const R stepU = Step(at.du), stepV = Step(at.dv), all = V::Set32(0xFFFFFFFFu);
         R u = Lanes(at.u, at.du), v = Lanes(at.v, at.dv);
         int i = 0;
         for (; i + kN <= count; i += kN) {
-            const R d = V::Load(dest + i);
-            const R x = V::Sra32(u, 16), y = V::Sra32(v, 16);
-            const R left = V::Gt32(x, minus1), top = V::Gt32(y, minus1);
-            const R right = V::Gt32(lastX, x), bottom = V::Gt32(lastY, y);
-            const R index = Index(u, v, key);
-            const R p00 = V::GatherOr(d, s.pixels, index, V::And(left, top));
-            const R p10 = V::GatherOr(d, s.pixels, V::Add32(index, toRight), V::And(right, top));
-            const R p01 = V::GatherOr(d, s.pixels, V::Add32(index, toBelow), V::And(left, bottom));
-            const R p11 = V::GatherOr(d, s.pixels, V::Add32(index, toBelowRight), V::And(right, bottom));
-            const R fx = Fraction(u), fy = Fraction(v);
-            const R lo = Bilinear(V::Lo(p00), V::Lo(p10), V::Lo(p01), V::Lo(p11), V::Unpack32Lo(fx), V::Unpack32Lo(fy));
-            const R hi = Bilinear(V::Hi(p00), V::Hi(p10), V::Hi(p01), V::Hi(p11), V::Unpack32Hi(fx), V::Unpack32Hi(fy));
-            R out = V::Pack(lo, hi);
-            if constexpr (!kDestAlpha) out = V::Or(V::And(out, ColourBytes()), V::And(d, AlphaBytes()));
-            V::Store(dest + i, out);
+            V::Store(dest + i, SmoothEdge<kDestAlpha>(V::Load(dest + i), u, v, all, s));
             u = V::Add32(u, stepU);
             v = V::Add32(v, stepV);
         }
-        scalar::SampleSmooth(dest + i, count - i, Advanced(at, i), s);
+        Part(dest + i, count - i, u, v, [&](R d, R pu, R pv, R valid) { return SmoothEdge<kDestAlpha>(d, pu, pv, valid, s); });
+    }
+
+    // Positions whose four neighbours all lie inside: each neighbour pair of a row is one
+    // 64-bit load.
+    template <bool kDestAlpha>
+    static void SmoothInner(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    {
+        const R key = Key(s), stepU = Step(at.du), stepV = Step(at.dv);
+        const R toBelow = V::Set32(static_cast<uint32_t>(s.stride));
+        R u = Lanes(at.u, at.du), v = Lanes(at.v, at.dv);
+        int i = 0;
+        for (; i + kN <= count; i += kN) {
+            const R index = Index(u, v, key);
+            R a, b, c, e;
+            V::GatherPairs(s.pixels, index, a, b);
+            V::GatherPairs(s.pixels, V::Add32(index, toBelow), c, e);
+            const R d = kDestAlpha ? V::Zero() : V::Load(dest + i);
+            V::Store(dest + i, Mix<kDestAlpha>(d, a, b, c, e, u, v));
+            u = V::Add32(u, stepU);
+            v = V::Add32(v, stepV);
+        }
+        SmoothEdges<kDestAlpha>(dest + i, count - i, Advanced(at, i), s);
+    }
+
+    template <bool kDestAlpha>
+    static void SmoothSpan(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    {
+        constexpr int64_t kOne = 65536;
+        const SampleSpan inner = FindSampleSpan(at, count, 0, kOne * (s.width - 1), kOne * (s.height - 1));
+        if (inner.first == inner.last) {
+            SmoothEdges<kDestAlpha>(dest, count, at, s);
+            return;
+        }
+        SmoothEdges<kDestAlpha>(dest, inner.first, at, s);
+        SmoothInner<kDestAlpha>(dest + inner.first, inner.last - inner.first, Advanced(at, inner.first), s);
+        SmoothEdges<kDestAlpha>(dest + inner.last, count - inner.last, Advanced(at, inner.last), s);
     }
 
     template <bool kSmooth, bool kDestAlpha>
