@@ -74,13 +74,15 @@ struct V {
     {
         return _mm256_mask_i32gather_epi32(fallback, reinterpret_cast<const int*>(base), index, mask, 4);
     }
-    // base[index] into first and base[index + 1] into second, one 64-bit load per lane.
+    // base[index] into first and base[index + 1] into second, one 64-bit load per lane: on
+    // the processors measured, plain loads beat the 64-bit hardware gathers here.
     static void GatherPairs(const uint32_t* base, Reg index, Reg& first, Reg& second)
     {
         alignas(32) int32_t at[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
         auto pair = [base](int32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
-        // Pixels 0, 1, 4, 5 and 2, 3, 6, 7, each 128-bit half in the words a0 a1 b0 b1.
+        // low holds pixels 0, 1 and 4, 5, high 2, 3 and 6, 7, each half as the words
+        // first, first, second, second of its two pixels.
         const Reg low = _mm256_setr_m128i(_mm_unpacklo_epi32(pair(at[0]), pair(at[1])),
                                           _mm_unpacklo_epi32(pair(at[4]), pair(at[5])));
         const Reg high = _mm256_setr_m128i(_mm_unpacklo_epi32(pair(at[2]), pair(at[3])),

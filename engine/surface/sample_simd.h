@@ -5,10 +5,10 @@
 // without masks, and the edges around it. Inside a span every position lies in
 // -65536 .. 32767 * 65536, so positions are stepped in 32-bit lanes, wrapping harmlessly past
 // the span's end. The bilinear mix works on the even and the odd bytes apart, two channels
-// per 32-bit lane, with 16-bit fractions: (f * diff) >> 16 is the signed
-// high half of f * diff, corrected by diff where f reads as negative in a signed lane. The
-// last pixels of a span, fewer than a vector, run as one vector on a copy with the lanes
-// past the span masked off.
+// per 32-bit lane, with 16-bit fractions: (f * diff) >> 16 is the signed high half of
+// f * diff, corrected by diff where f reads as negative in a signed lane. The last pixels of
+// a span, fewer than a vector, run as one vector on a copy with the lanes past the span
+// masked off.
 //
 // WARNING: internal; only blend_sse2.cpp and blend_avx2.cpp include it, the latter inside its
 // AVX2 target region. Nothing here may call a standard-library template.
@@ -42,7 +42,10 @@ struct Samplers {
     static R Step(int64_t step) { return V::Set32(static_cast<uint32_t>(step * kN)); }
     // y * stride + x with x = u >> 16 in the low half of each lane, y = v >> 16 in the high
     // half, and key holding 1 and the stride in the same halves.
-    static R Index(R u, R v, R key) { return V::Madd16(V::Or(V::Shr32(u, 16), V::And(v, V::Set32(0xFFFF0000u))), key); }
+    static R Index(R u, R v, R key)
+    {
+        return V::Madd16(V::Or(V::Shr32(u, 16), V::And(v, V::Set32(0xFFFF0000u))), key);
+    }
     static R Key(const SampleArgs& s) { return V::Set32(static_cast<uint32_t>(s.stride) << 16 | 1u); }
     // The fraction of each lane in both of its 16-bit halves.
     static R Fraction(R p) { return V::Or(V::And(p, V::Set32(0xFFFFu)), V::Shl32(p, 16)); }
@@ -163,7 +166,8 @@ struct Samplers {
             u = V::Add32(u, stepU);
             v = V::Add32(v, stepV);
         }
-        Part(dest + i, count - i, u, v, [&](R d, R pu, R pv, R valid) { return SmoothEdge<kDestAlpha>(d, pu, pv, valid, s); });
+        Part(dest + i, count - i, u, v,
+             [&](R d, R pu, R pv, R valid) { return SmoothEdge<kDestAlpha>(d, pu, pv, valid, s); });
     }
 
     // Positions whose four neighbours all lie inside: each neighbour pair of a row is one
