@@ -45,6 +45,17 @@ uint32_t Smooth(const SampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
     return out;
 }
 
+template <uint32_t (*kSample)(const SampleArgs&, uint32_t, int64_t, int64_t) noexcept>
+void SampleRow(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args)
+{
+    int64_t u = at.u, v = at.v;
+    for (int i = 0; i < count; ++i) {
+        dest[i] = kSample(args, dest[i], u, v);
+        u += at.du;
+        v += at.dv;
+    }
+}
+
 // floor(a / b) for b > 0.
 constexpr int64_t FloorDiv(int64_t a, int64_t b) noexcept { return a / b - (a % b < 0 ? 1 : 0); }
 
@@ -79,22 +90,12 @@ namespace scalar {
 
 void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args)
 {
-    int64_t u = at.u, v = at.v;
-    for (int i = 0; i < count; ++i) {
-        dest[i] = Nearest(args, dest[i], u, v);
-        u += at.du;
-        v += at.dv;
-    }
+    SampleRow<Nearest>(dest, count, at, args);
 }
 
 void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args)
 {
-    int64_t u = at.u, v = at.v;
-    for (int i = 0; i < count; ++i) {
-        dest[i] = Smooth(args, dest[i], u, v);
-        u += at.du;
-        v += at.dv;
-    }
+    SampleRow<Smooth>(dest, count, at, args);
 }
 
 const SampleKernels& SampleTable() noexcept

@@ -14,6 +14,7 @@
 #include "engine/surface/blend.h"
 #include "engine/surface/sample.h"
 #include "engine/surface/surface.h"
+#include "surface_maker.h"
 
 namespace glint {
 namespace {
@@ -23,19 +24,10 @@ using blend::SampleArgs;
 using blend::SampleFunction;
 using blend::SampleKernels;
 using blend::SamplePosition;
+using test::RandomPixel;
+using test::RandomSurface;
 
 constexpr int64_t kOne = 65536;
-
-uint32_t RandomPixel(std::mt19937& rng)
-{
-    static constexpr std::array<uint32_t, 8> kEdges = {0, 1, 127, 128, 129, 254, 255, 64};
-    uint32_t pixel = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t value = rng() % 3 == 0 ? kEdges[rng() % kEdges.size()] : rng() & 0xFF;
-        pixel |= value << shift;
-    }
-    return pixel;
-}
 
 int64_t Uniform(std::mt19937& rng, int64_t low, int64_t high)
 {
@@ -108,10 +100,21 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{"nearest", &SampleKernels::nearest}, {"smooth", &SampleKernels::smooth}};
 
+// One row from original, sampled by the scalar rows and by the path's rows.
+struct RowResults {
+    std::vector<uint32_t> expected, actual;
+};
+RowResults SampleBoth(BlendPath path, const Kind& kind, const std::vector<uint32_t>& original, int offset, int length,
+                      const SamplePosition& at, const SampleArgs& args)
+{
+    RowResults r{original, original};
+    (blend::scalar::SampleTable().*kind.row)(r.expected.data() + offset, length, at, args);
+    (blend::SampleKernelsFor(path).*kind.row)(r.actual.data() + offset, length, at, args);
+    return r;
+}
+
 TEST_P(SamplePathTest, RowsMatchTheScalarReference)
 {
-    const SampleKernels& fast = blend::SampleKernelsFor(GetParam());
-    const SampleKernels& reference = blend::scalar::SampleTable();
     std::mt19937 rng(2024);
     struct Size {
         int width, height;
@@ -137,10 +140,8 @@ TEST_P(SamplePathTest, RowsMatchTheScalarReference)
                     for (bool destAlpha : {false, true}) {
                         source.args.destHasAlpha = destAlpha;
                         for (const Kind& kind : kKinds) {
-                            std::vector<uint32_t> expected = original, actual = original;
-                            (reference.*kind.row)(expected.data() + offset, length, at, source.args);
-                            (fast.*kind.row)(actual.data() + offset, length, at, source.args);
-                            ASSERT_EQ(actual, expected)
+                            const RowResults r = SampleBoth(GetParam(), kind, original, offset, length, at, source.args);
+                            ASSERT_EQ(r.actual, r.expected)
                                 << kind.name << " " << size.width << "x" << size.height << " layout " << layout
                                 << " length " << length << " offset " << offset << " destAlpha " << destAlpha
                                 << " u " << at.u << " v " << at.v << " du " << at.du << " dv " << at.dv;
@@ -190,8 +191,6 @@ TEST_P(SamplePathTest, EveryFractionOfOneStep)
 TEST_P(SamplePathTest, LargeSourcesIndexCorrectly)
 {
     // Sides up to the fast rows' 16-bit indexing limit, and one past it (scalar inside).
-    const SampleKernels& fast = blend::SampleKernelsFor(GetParam());
-    const SampleKernels& reference = blend::scalar::SampleTable();
     std::mt19937 rng(5);
     struct Size {
         int width, height;
@@ -209,10 +208,8 @@ TEST_P(SamplePathTest, LargeSourcesIndexCorrectly)
             for (bool destAlpha : {false, true}) {
                 source.args.destHasAlpha = destAlpha;
                 for (const Kind& kind : kKinds) {
-                    std::vector<uint32_t> expected = original, actual = original;
-                    (reference.*kind.row)(expected.data(), 200, at, source.args);
-                    (fast.*kind.row)(actual.data(), 200, at, source.args);
-                    ASSERT_EQ(actual, expected) << kind.name << " " << size.width << "x" << size.height << " round "
+                    const RowResults r = SampleBoth(GetParam(), kind, original, 0, 200, at, source.args);
+                    ASSERT_EQ(r.actual, r.expected) << kind.name << " " << size.width << "x" << size.height << " round "
                                                 << round;
                 }
             }
@@ -220,23 +217,26 @@ TEST_P(SamplePathTest, LargeSourcesIndexCorrectly)
     }
 }
 
-Ref<TSurface> RandomSurface(std::mt19937& rng, int w, int h, bool alpha)
+// The pixels, row by row, of a copy of original after prepare(copy) and, on the forced path,
+// draw(copy).
+template <class Prepare, class Draw>
+std::vector<uint32_t> DrawnOnCopy(TSurface& original, BlendPath path, Prepare prepare, Draw draw)
 {
-    Ref<TSurface> s = Create<TSurface>();
-    s->SetSize(w, h);
-    s->SetHasAlpha(alpha);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s->ScanLine(y)[x] = RandomPixel(rng);
-    return s;
-}
-
-// The pixels of a surface, row by row.
-std::vector<uint32_t> PixelsOf(TSurface& s)
-{
+    const int w = original.GetWidth(), h = original.GetHeight();
+    Ref<TSurface> copy = Create<TSurface>();
+    copy->SetSize(w, h);
+    copy->SetHasAlpha(original.GetHasAlpha());
+    EXPECT_TRUE(copy->DrawSurface(&original, {0, 0, w, h}, {0, 0, w, h}, 255, 0));
+    prepare(*copy);
+    {
+        blend::ScopedBlendPath forced(path);
+        EXPECT_TRUE(draw(*copy));
+    }
     std::vector<uint32_t> out;
-    for (int y = 0; y < s.GetHeight(); ++y) out.insert(out.end(), s.ScanLine(y), s.ScanLine(y) + s.GetWidth());
+    for (int y = 0; y < h; ++y) out.insert(out.end(), copy->ScanLine(y), copy->ScanLine(y) + w);
     return out;
 }
+constexpr auto kAsItIs = [](TSurface&) {};
 
 TEST_P(SamplePathTest, TurnedAndScaledDrawsMatchTheScalarPath)
 {
@@ -261,23 +261,20 @@ TEST_P(SamplePathTest, TurnedAndScaledDrawsMatchTheScalarPath)
         const int clip = static_cast<int>(rng() % 3);
         for (bool smooth : {false, true}) {
             for (bool scaled : {false, true}) {
-                std::vector<uint32_t> results[2];
-                for (int pass = 0; pass < 2; ++pass) {
-                    Ref<TSurface> dest = Create<TSurface>();
-                    dest->SetSize(dw, dh);
-                    dest->SetHasAlpha(original->GetHasAlpha());
-                    ASSERT_TRUE(dest->DrawSurface(original.Get(), {0, 0, dw, dh}, {0, 0, dw, dh}, 255, 0));
-                    if (clip == 1) dest->SetClipRect(true, {1, 1, dw / 2, dh / 2});
+                auto prepare = [&](TSurface& dest) {
+                    if (clip == 1) dest.SetClipRect(true, {1, 1, dw / 2, dh / 2});
                     if (clip == 2) {
-                        dest->AddDirtyRect({0, 0, dw / 3 + 1, dh});
-                        dest->AddDirtyRect({dw / 2, dh / 2, dw, dh});
+                        dest.AddDirtyRect({0, 0, dw / 3 + 1, dh});
+                        dest.AddDirtyRect({dw / 2, dh / 2, dw, dh});
                     }
-                    blend::ScopedBlendPath forced(pass == 0 ? BlendPath::Scalar : GetParam());
-                    ASSERT_TRUE(scaled ? dest->DrawScaled(source.Get(), smooth, scaleX, scaleY, offsetX, offsetY)
-                                       : dest->DrawTransformed(source.Get(), centre, angle, smooth, scaleX, scaleY,
-                                                               offsetX, offsetY));
-                    results[pass] = PixelsOf(*dest);
-                }
+                };
+                auto draw = [&](TSurface& dest) {
+                    return scaled ? dest.DrawScaled(source.Get(), smooth, scaleX, scaleY, offsetX, offsetY)
+                                  : dest.DrawTransformed(source.Get(), centre, angle, smooth, scaleX, scaleY, offsetX,
+                                                         offsetY);
+                };
+                const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, BlendPath::Scalar, prepare, draw),
+                                                          DrawnOnCopy(*original, GetParam(), prepare, draw)};
                 ASSERT_EQ(results[1], results[0])
                     << "round " << round << (scaled ? " scaled" : " turned") << " smooth " << smooth << " source "
                     << sw << "x" << sh << " dest " << dw << "x" << dh << " angle " << angle << " scale " << scaleX
@@ -298,17 +295,12 @@ TEST_P(SamplePathTest, DrawsOntoItselfMatchTheScalarPath)
         const double angle = std::uniform_real_distribution<double>(-180, 180)(rng);
         const double scale = std::uniform_real_distribution<double>(0.3, 3)(rng);
         for (bool smooth : {false, true}) {
-            std::vector<uint32_t> results[2];
-            for (int pass = 0; pass < 2; ++pass) {
-                Ref<TSurface> s = Create<TSurface>();
-                s->SetSize(w, h);
-                s->SetHasAlpha(original->GetHasAlpha());
-                ASSERT_TRUE(s->DrawSurface(original.Get(), {0, 0, w, h}, {0, 0, w, h}, 255, 0));
-                blend::ScopedBlendPath forced(pass == 0 ? BlendPath::Scalar : GetParam());
-                ASSERT_TRUE(s->DrawTransformed(s.Get(), {w / 2, h / 2}, angle, smooth, scale, scale, 0.5, -0.25));
-                ASSERT_TRUE(s->DrawScaled(s.Get(), smooth, -scale, scale, 1.5, 0));
-                results[pass] = PixelsOf(*s);
-            }
+            auto draw = [&](TSurface& s) {
+                return s.DrawTransformed(&s, {w / 2, h / 2}, angle, smooth, scale, scale, 0.5, -0.25) &&
+                       s.DrawScaled(&s, smooth, -scale, scale, 1.5, 0);
+            };
+            const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, BlendPath::Scalar, kAsItIs, draw),
+                                                      DrawnOnCopy(*original, GetParam(), kAsItIs, draw)};
             ASSERT_EQ(results[1], results[0]) << "round " << round << " smooth " << smooth;
         }
     }
@@ -334,19 +326,13 @@ TEST_P(SamplePathTest, ExtremeTransformsMatchTheScalarPath)
         Ref<TSurface> original = RandomSurface(rng, 37, 13, rng() % 2 == 0);
         for (bool smooth : {false, true}) {
             for (bool scaled : {false, true}) {
-                std::vector<uint32_t> results[2];
-                for (int pass = 0; pass < 2; ++pass) {
-                    Ref<TSurface> dest = Create<TSurface>();
-                    dest->SetSize(37, 13);
-                    dest->SetHasAlpha(original->GetHasAlpha());
-                    ASSERT_TRUE(dest->DrawSurface(original.Get(), {0, 0, 37, 13}, {0, 0, 37, 13}, 255, 0));
-                    blend::ScopedBlendPath forced(pass == 0 ? BlendPath::Scalar : GetParam());
-                    ASSERT_TRUE(scaled ? dest->DrawScaled(source.Get(), smooth, c.scaleX, c.scaleY, c.offsetX,
-                                                          c.offsetY)
-                                       : dest->DrawTransformed(source.Get(), c.centre, c.angle, smooth, c.scaleX,
-                                                               c.scaleY, c.offsetX, c.offsetY));
-                    results[pass] = PixelsOf(*dest);
-                }
+                auto draw = [&](TSurface& dest) {
+                    return scaled ? dest.DrawScaled(source.Get(), smooth, c.scaleX, c.scaleY, c.offsetX, c.offsetY)
+                                  : dest.DrawTransformed(source.Get(), c.centre, c.angle, smooth, c.scaleX, c.scaleY,
+                                                         c.offsetX, c.offsetY);
+                };
+                const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, BlendPath::Scalar, kAsItIs, draw),
+                                                          DrawnOnCopy(*original, GetParam(), kAsItIs, draw)};
                 ASSERT_EQ(results[1], results[0]) << "angle " << c.angle << " scale " << c.scaleX << "," << c.scaleY
                                                   << " smooth " << smooth << " scaled " << scaled;
             }
