@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/foundation/log.h"
 #include "engine/services/product.h"
@@ -100,6 +102,25 @@ Folder OpenUserFolder()
     return {own, {}};
 }
 
+// Temporary files of saves that were cut short, in the folder and its sub-folders (previews);
+// the old file beside each is whole.
+void RemoveStaleSaves(const std::string& folder)
+{
+    RemoveStaleTemporaryFiles(folder);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> subFolders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + std::string(name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) subFolders.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subFolders) RemoveStaleTemporaryFiles(sub);
+}
+
 } // namespace
 
 bool StaysInFolder(std::string_view fileName)
@@ -153,8 +174,7 @@ std::string GetUserDataPath()
     FolderState& state = State();
     if (!state.opened) {
         state.opened = true;
-        // Left by saves that were cut short; the old file beside each is whole.
-        RemoveStaleTemporaryFiles(folder.path);
+        RemoveStaleSaves(folder.path);
     }
     return ToDataPath(folder.path) + "\\";
 }

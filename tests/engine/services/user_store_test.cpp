@@ -290,6 +290,7 @@ TEST_F(UserStoreTest, StaleTemporaryFilesAreRemovedWhenTheFolderOpens)
         {"options.dat." + dead + ".3.tmp", false},
         {".options.dat.x" + dead + ".3.tmp", false},
         {"." + dead + ".3.tmp", false},
+        {"preview/.p1.png." + dead + ".2.tmp", true},
     };
     for (const Case& c : cases) m_temp.Write("TolvaGames/glintmarsh/" + c.name, "partial");
     NewRun();
