@@ -56,34 +56,33 @@ std::string PerUserDataFolder()
 
 std::string Reason(const std::string& path, const char* what) { return path + ": " + what; }
 
-// Makes each missing folder of the absolute path, owner-only, as a fresh account lacks
-// ~/.local/share. "" when it stands as a folder afterwards, else why not.
-std::string MakeFolderChain(const std::string& path)
+// Makes the folder owner-only when it is missing; "" when it then stands as a folder (info
+// filled), else why not.
+std::string MakeFolder(const std::string& path, struct stat& info)
 {
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        const std::string prefix = path.substr(0, end);
-        struct stat info {};
-        if (::stat(prefix.c_str(), &info) != 0) {
-            if (errno != ENOENT) return Reason(prefix, std::strerror(errno));
-            if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return Reason(prefix, std::strerror(errno));
-            if (::stat(prefix.c_str(), &info) != 0) return Reason(prefix, std::strerror(errno));
-        }
-        if (!S_ISDIR(info.st_mode)) return Reason(prefix, "not a folder");
-        if (end == std::string::npos) return {};
-    }
-}
-
-// The game's own folder: made 0700 when missing, and only taken when it is a folder of the
-// player's, tightened to 0700 when looser. "" when it can be used, else why not.
-std::string MakeOwnFolder(const std::string& path)
-{
-    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) return Reason(path, std::strerror(errno));
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Reason(path, std::strerror(errno));
         if (::stat(path.c_str(), &info) != 0) return Reason(path, std::strerror(errno));
     }
-    if (!S_ISDIR(info.st_mode)) return Reason(path, "not a folder");
+    return S_ISDIR(info.st_mode) ? std::string() : Reason(path, "not a folder");
+}
+
+// Makes each missing folder of the absolute path, as a fresh account lacks ~/.local/share.
+std::string MakeFolderChain(const std::string& path)
+{
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        struct stat info {};
+        if (std::string why = MakeFolder(path.substr(0, end), info); !why.empty()) return why;
+        if (end == std::string::npos) return {};
+    }
+}
+
+// The game's own folder is only taken when it is the player's, and tightened when looser.
+std::string MakeOwnFolder(const std::string& path)
+{
+    struct stat info {};
+    if (std::string why = MakeFolder(path, info); !why.empty()) return why;
     if (info.st_uid != ::geteuid()) return Reason(path, "belongs to another user");
     if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
         return Reason(path, "cannot be made private");

@@ -71,8 +71,9 @@ std::string SetAside(const std::string& path, std::string& why)
         // A file system without the no-replace rename: a hard link cannot replace either.
         if (::link(path.c_str(), aside.c_str()) == 0) {
             if (::unlink(path.c_str()) == 0) return aside;
+            why = ErrorText();
             ::unlink(aside.c_str());
-            break;
+            return {};
         }
         if (errno != EEXIST) break;
     }

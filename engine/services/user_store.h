@@ -13,12 +13,14 @@
 //    files are owner-only (0600).
 //  - Every failure is one line through the log sink and a result the caller must look at.
 //
-// Typical use (the options store does exactly this):
+// Typical use (the options store does the same, without the program folder's copy):
 //     StoreLoad load = LoadUserStore("highscores.dat", product::kHighScoreKey);
-//     if (load.status == StoreStatus::Missing) load = LoadProgramStore("highscores.dat", key);
-//     if (load.root) ...read load.root...
+//     if (load.status == StoreStatus::Missing)
+//         load = LoadProgramStore("highscores.dat", product::kHighScoreKey);
+//     if (load.root) ...load from load.root...
 //     ...
 //     if (!SaveUserStore("highscores.dat", product::kHighScoreKey, document->SaveToText())) ...
+// Nothing needs logging by the caller: each function has said what failed.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "engine/storage/file_system.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <signal.h>
 #include <sys/stat.h>
@@ -202,12 +202,13 @@ bool Injected(FileCall call)
     return true;
 }
 
-// The writer's temporary name for the target name, and the process number back from one.
+// The writer's temporary name beside the target: hidden, and naming the process that writes.
 std::string TemporaryName(const std::string& name, unsigned counter)
 {
     return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".tmp";
 }
 
+// The writing process of a temporary name (".NAME.PID.N.tmp"); nothing for any other name.
 std::optional<pid_t> TemporaryFileOwner(std::string_view entry)
 {
     constexpr std::string_view kSuffix = ".tmp";
@@ -217,18 +218,17 @@ std::optional<pid_t> TemporaryFileOwner(std::string_view entry)
         const auto dot = rest.rfind('.');
         if (dot == std::string_view::npos) return std::nullopt;
         const std::string_view digits = rest.substr(dot + 1);
-        if (digits.empty() || digits.size() > 10 ||
-            digits.find_first_not_of("0123456789") != std::string_view::npos)
-            return std::nullopt;
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
         rest = rest.substr(0, dot);
         return digits;
     };
     if (!lastNumber()) return std::nullopt;
     const std::optional<std::string_view> pid = lastNumber();
     if (!pid || rest.empty()) return std::nullopt;
-    const unsigned long value = std::stoul(std::string(*pid));
-    if (value == 0 || value > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return std::nullopt;
-    return static_cast<pid_t>(value);
+    pid_t value = 0;
+    const auto [end, error] = std::from_chars(pid->data(), pid->data() + pid->size(), value);
+    if (error != std::errc() || end != pid->data() + pid->size() || value <= 0) return std::nullopt;
+    return value;
 }
 
 } // namespace

@@ -140,20 +140,19 @@ TEST_F(UserStoreTest, FilesThatCannotBeReadAreLeftAloneAndNotSavedOver)
     struct Case {
         const char* name;
         std::function<void()> make;
-        FileCall failingCall;
-        int error;
+        int error = 0; // through the seam, at the call below
+        FileCall failingCall = FileCall::OpenRead;
     } cases[] = {
-        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, FileCall::Rename, 0},
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, FileCall::Rename, 0},
-        {"folder", [&] { fs::create_directory(file); }, FileCall::Rename, 0},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"folder", [&] { fs::create_directory(file); }},
         {"larger than the bound",
          [&] {
              m_temp.Write("TolvaGames/glintmarsh/store.dat", "x");
              fs::resize_file(file, kMaxUserFileBytes + 1); // sparse: takes no disk
-         },
-         FileCall::Rename, 0},
-        {"no permission", [&] { Save("<old/>"); }, FileCall::OpenRead, EACCES},
-        {"I/O error", [&] { Save("<old/>"); }, FileCall::Read, EIO},
+         }},
+        {"no permission", [&] { Save("<old/>"); }, EACCES, FileCall::OpenRead},
+        {"I/O error", [&] { Save("<old/>"); }, EIO, FileCall::Read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
