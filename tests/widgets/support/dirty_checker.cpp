@@ -7,6 +7,7 @@
 #include "engine/surface/surface.h"
 #include "scene_sprite.h"
 #include "test_screen.h"
+#include "widgets/core/decorate_widget.h"
 #include "widgets/core/group_widget.h"
 
 namespace glint::test {
@@ -64,6 +65,31 @@ void ChangePicture(IWidget& widget, TSceneRandom& random)
     auto& sprite = dynamic_cast<TSceneSprite&>(widget);
     if (Chance(random, 70)) sprite.SetPicture(RandomPicture(random));
     else sprite.SetBlendMode(RandomBlend(random));
+}
+
+// A behaviour widget around a box: its geometry is the box's, moved by its own anchor.
+Ref<IWidget> MakeWrapped(TSceneRandom& random)
+{
+    Ref<TBehaviourWidget> wrapper = Create<TBehaviourWidget>();
+    wrapper->SetVisible(true);
+    wrapper->SetTransparentLevel(255);
+    Ref<IWidget> box = MakeBox(random);
+    box->SetAnchorLeft(Quarters(random, -4, 4));
+    box->SetAnchorTop(Quarters(random, -4, 4));
+    wrapper->SetChildWidget(box);
+    return wrapper;
+}
+
+void ChangeWrapped(IWidget& widget, TSceneRandom& random)
+{
+    IWidget* box = dynamic_cast<TBehaviourWidget&>(widget).GetChildWidget();
+    if (!box) return;
+    if (Chance(random, 50)) {
+        box->SetAnchorLeft(box->GetAnchorLeft() + Quarters(random, -3, 3));
+        box->SetAnchorTop(box->GetAnchorTop() + Quarters(random, -3, 3));
+    } else {
+        ChangeBox(*box, random);
+    }
 }
 
 class TScene {
@@ -335,6 +361,7 @@ std::vector<TSceneKind> CoreSceneKinds()
     return {
         {"box", MakeBox, ChangeBox},
         {"picture", MakePicture, ChangePicture},
+        {"wrapped", MakeWrapped, ChangeWrapped},
     };
 }
 

@@ -35,7 +35,8 @@ struct TSceneKind {
     std::function<void(IWidget& widget, TSceneRandom& random)> change; // may be empty
 };
 
-// Boxes of one colour and small pictures with partial alpha, in every blend mode.
+// Boxes of one colour and small pictures with partial alpha, in every blend mode, and boxes
+// inside behaviour widgets.
 std::vector<TSceneKind> CoreSceneKinds();
 
 struct TDirtyCheckOptions {
