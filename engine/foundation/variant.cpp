@@ -6,19 +6,19 @@
 
 namespace glint {
 
-ObjectValue::ObjectValue(TAbstractObject* object) noexcept : m_object(object)
+TObjectValue::TObjectValue(TAbstractObject* object) noexcept : m_object(object)
 {
     if (m_object) m_object->AddRef();
 }
 
-ObjectValue::ObjectValue(const ObjectValue& other) noexcept : m_object(other.m_object)
+TObjectValue::TObjectValue(const TObjectValue& other) noexcept : m_object(other.m_object)
 {
     if (m_object) m_object->AddRef();
 }
 
-ObjectValue::ObjectValue(ObjectValue&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+TObjectValue::TObjectValue(TObjectValue&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
 
-ObjectValue& ObjectValue::operator=(const ObjectValue& other) noexcept
+TObjectValue& TObjectValue::operator=(const TObjectValue& other) noexcept
 {
     if (other.m_object) other.m_object->AddRef();
     if (m_object) m_object->Release();
@@ -26,7 +26,7 @@ ObjectValue& ObjectValue::operator=(const ObjectValue& other) noexcept
     return *this;
 }
 
-ObjectValue& ObjectValue::operator=(ObjectValue&& other) noexcept
+TObjectValue& TObjectValue::operator=(TObjectValue&& other) noexcept
 {
     if (this != &other) {
         if (m_object) m_object->Release();
@@ -35,7 +35,7 @@ ObjectValue& ObjectValue::operator=(ObjectValue&& other) noexcept
     return *this;
 }
 
-ObjectValue::~ObjectValue()
+TObjectValue::~TObjectValue()
 {
     if (m_object) m_object->Release();
 }
@@ -49,7 +49,7 @@ std::string Variant::ToText() const
         std::string operator()(double v) const { return FormatFloat(v); }
         std::string operator()(bool v) const { return v ? "yes" : "no"; }
         std::string operator()(const std::string& v) const { return v; }
-        std::string operator()(const ObjectValue&) const { return {}; }
+        std::string operator()(const TObjectValue&) const { return {}; }
     };
     return std::visit(Visitor{}, m_value);
 }

@@ -22,17 +22,17 @@ struct NullValue {
 // One reference to an object, as a variant holds it. NOTE: the copy, move and destruction are
 // out of line: inlined into std::variant's visits, g++ 12 reports bogus uninitialised reads and
 // frees for the reference count.
-class ObjectValue {
+class TObjectValue {
 public:
-    explicit ObjectValue(TAbstractObject* object) noexcept;
-    ObjectValue(const ObjectValue& other) noexcept;
-    ObjectValue(ObjectValue&& other) noexcept;
-    ObjectValue& operator=(const ObjectValue& other) noexcept;
-    ObjectValue& operator=(ObjectValue&& other) noexcept;
-    ~ObjectValue();
+    explicit TObjectValue(TAbstractObject* object) noexcept;
+    TObjectValue(const TObjectValue& other) noexcept;
+    TObjectValue(TObjectValue&& other) noexcept;
+    TObjectValue& operator=(const TObjectValue& other) noexcept;
+    TObjectValue& operator=(TObjectValue&& other) noexcept;
+    ~TObjectValue();
 
     TAbstractObject* Get() const noexcept { return m_object; }
-    friend bool operator==(const ObjectValue& a, const ObjectValue& b) { return a.m_object == b.m_object; }
+    friend bool operator==(const TObjectValue& a, const TObjectValue& b) { return a.m_object == b.m_object; }
 
 private:
     TAbstractObject* m_object;
@@ -40,7 +40,7 @@ private:
 
 class Variant {
 public:
-    using Storage = std::variant<std::monostate, NullValue, int32_t, double, bool, std::string, ObjectValue>;
+    using Storage = std::variant<std::monostate, NullValue, int32_t, double, bool, std::string, TObjectValue>;
 
     Variant() = default;
     Variant(NullValue) : m_value(NullValue{}) {}
@@ -54,7 +54,7 @@ public:
     template <class T>
     Variant(const Ref<T>& object)
     {
-        if (object) m_value = ObjectValue(static_cast<TAbstractObject*>(object.Get()));
+        if (object) m_value = TObjectValue(static_cast<TAbstractObject*>(object.Get()));
     }
     // Other integer and float widths would pick an unintended overload; say which one is meant.
     template <class T>
@@ -69,7 +69,7 @@ public:
     bool IsFloat() const { return std::holds_alternative<double>(m_value); }
     bool IsBool() const { return std::holds_alternative<bool>(m_value); }
     bool IsText() const { return std::holds_alternative<std::string>(m_value); }
-    bool IsObject() const { return std::holds_alternative<ObjectValue>(m_value); }
+    bool IsObject() const { return std::holds_alternative<TObjectValue>(m_value); }
 
     // Unchecked accessors: call only after the matching Is... test.
     int32_t Int() const { return std::get<int32_t>(m_value); }
@@ -82,7 +82,7 @@ public:
     Ref<I> ObjectAs() const
     {
         if (!IsObject()) return nullptr;
-        return Ref<I>(dynamic_cast<I*>(std::get<ObjectValue>(m_value).Get()));
+        return Ref<I>(dynamic_cast<I*>(std::get<TObjectValue>(m_value).Get()));
     }
 
     // Text form: empty, null and interface values give "", integers decimal, floats in the
