@@ -11,14 +11,20 @@
 // - Loading and saving: rows with an XML key load and save themselves. Override LoadFromStorage
 //   (calling the inherited one first) only for work after loading.
 // - Time: override Update(dt), calling the inherited Update first (clock, time to live, the
-//   bound function), then do the widget's own per-frame work. Never override Advance.
-// - Drawing: override Draw (visual_widget.h), and GetBounds or its parts, so that the bounds
-//   cover every pixel the widget draws.
+//   bound function), then do the widget's own per-frame work. Never override Advance. A widget
+//   that drives parts it holds through an interface extending IWidget calls their Update.
+// - Drawing: override Draw (visual_widget.h). TVisualWidget's bounds are the rounded anchor
+//   plus GetWidth and GetHeight; a widget that draws elsewhere overrides GetBounds, so that the
+//   bounds cover every pixel it draws (containers skip children whose bounds miss the dirty
+//   region). GetImage, the snapshot, then works through Draw.
 // - Reporting: a change of the picture calls SetNeedRedraw(true) (or Invalidate); a change of
 //   anchor or size sets geometry-changed (TVisualWidget::SetGeometryChanged). EndFrame then
-//   posts the rectangles.
+//   posts the rectangles; a class that draws parts of its own that report override EndFrame,
+//   reporting them first (see TBehaviourWidget, TGroupWidget).
 // - Registration: a class that data names declares static constexpr kTypeKey and is listed in
 //   RegisterWidgetClasses (widgets_module.h) or its own module's registration function.
+// - Tests: a family adds its widgets as kinds of the dirty-region checker
+//   (tests/widgets/support/dirty_checker.h).
 #pragma once
 
 #include <cstdint>
