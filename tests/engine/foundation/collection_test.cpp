@@ -180,6 +180,18 @@ TEST(CollectionTest, ObjectCollectionOwnsItsItems)
     EXPECT_EQ(alive, 0);
 }
 
+TEST(CollectionTest, MoveItemKeepsItsKeyWhenTheGeneratedKeyIsTaken)
+{
+    // "`" is the greatest key so far, so the next generated key is "a", which folds onto "A".
+    TStringCollection c;
+    for (const char* k : {"A", "m", "`"}) c.Add(std::string("item ") + k, false, k);
+    EXPECT_TRUE(c.MoveItem("m", Variant(0), true));
+    EXPECT_EQ(Keys(c), (std::vector<std::string>{"m", "A", "`"}));
+    EXPECT_EQ(c.Get(Variant("A")), "item A");
+    EXPECT_EQ(c.Get(Variant("m")), "item m");
+    EXPECT_EQ(c.IndexOf("a"), 1);
+}
+
 class Probe : public TCollection {};
 
 TEST(CollectionTest, TCollectionAnswersICollection)
