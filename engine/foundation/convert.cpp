@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/foundation/text.h"
@@ -83,11 +82,14 @@ std::string FormatFloat(double value)
 {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    // to_chars ignores the C locale, which printf would follow ("2,5" under a comma locale).
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    // %G writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
-    std::string_view written(buffer);
-    const auto e = written.find('E');
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    // The general form writes "1.5e-05"; the stored form is "1.5E-5" (no plus sign, no leading
+    // zeros), as saved files already hold it.
+    std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+    const auto e = written.find('e');
     if (e == std::string_view::npos) return std::string(written);
     std::string_view exponent = written.substr(e + 1);
     const bool negative = !exponent.empty() && exponent.front() == '-';
@@ -95,7 +97,8 @@ std::string FormatFloat(double value)
     while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
     std::string out;
     out.reserve(written.size());
-    out.append(written.substr(0, e + 1));
+    out.append(written.substr(0, e));
+    out.push_back('E');
     if (negative) out.push_back('-');
     out.append(exponent);
     return out;

@@ -1,12 +1,12 @@
 #include "engine/foundation/convert.h"
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "engine/foundation/variant.h"
+#include "support/comma_locale.h"
 
 namespace glint {
 namespace {
@@ -30,10 +30,9 @@ TEST(ParseIntegerTest, DecimalAndHexadecimalForms)
 
 TEST(ParseFloatTest, PointWhateverTheLocale)
 {
-    // A locale with a decimal comma must not change the reading.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // A locale with a decimal comma must change neither the reading nor the writing.
+    test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.Active()) << test::CommaDecimalLocale::kMissingHint;
     struct Case {
         const char* text;
         std::optional<double> value;
@@ -43,8 +42,14 @@ TEST(ParseFloatTest, PointWhateverTheLocale)
         {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseFloat(c.text), c.value) << c.text;
+    for (double value : {2.5, -0.125, 1.5e-5, 1e20, 1.0 / 3.0}) {
+        const std::string text = FormatFloat(value);
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        ASSERT_TRUE(ParseFloat(text).has_value()) << text;
+        EXPECT_NEAR(*ParseFloat(text), value, std::fabs(value) * 1e-14) << text;
+    }
     EXPECT_EQ(FormatFloat(2.5), "2.5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(FormatFloat(1.5e-5), "1.5E-5");
 }
 
 TEST(FormatFloatTest, GeneralFormWithFifteenDigits)
