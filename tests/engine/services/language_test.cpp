@@ -108,6 +108,8 @@ TEST_F(LanguageTest, FormatThousands)
         {1000, "1,000"}, {-2147483647 - 1, "-2,147,483,648"}, {2147483647, "2,147,483,647"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
+    LoadEntries("<string name=\"thousand_separator\"> </string>");
+    EXPECT_EQ(FormatThousands(1234567), "1 234 567"); // a blank is a separator, not an empty text
     LoadEntries("");
     EXPECT_EQ(FormatThousands(1234567), "1234567"); // an empty separator runs the groups together
 }
