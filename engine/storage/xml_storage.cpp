@@ -742,6 +742,73 @@ void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
     if (!WriteFileAtomically(file, text)) throw EngineError("cannot write storage file " + file);
 }
 
+namespace {
+
+// Blocks decipher on their own, so under a wrong key (or of a file that was never enciphered)
+// the first block is noise; a deciphered XML text starts with blanks or a byte-order mark and
+// then "<" and a name, "?" or "!". A truncated file keeps its first block and fails the parse.
+bool LooksDeciphered(std::string_view text)
+{
+    const std::string_view first = text.substr(0, 8);
+    for (const char c : first) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    if (StartsWithText(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::size_t open = text.find_first_not_of(" \t\r\n");
+    if (open == std::string_view::npos || text[open] != '<' || open + 1 >= text.size()) return false;
+    const char next = text[open + 1];
+    return next == '?' || next == '!' || next == '_' || next == ':' || (next >= 'A' && next <= 'Z') ||
+           (next >= 'a' && next <= 'z');
+}
+
+} // namespace
+
+DataDocument ReadDataDocument(std::string_view path, std::string_view key)
+{
+    DataDocument result;
+    std::unique_ptr<TStream> stream = OpenDataStream(path, true);
+    if (!stream) {
+        result.missing = true;
+        result.fault = "is missing or cannot be opened";
+        return result;
+    }
+    const std::optional<std::string> bytes = ReadToEnd(*stream);
+    if (!bytes) {
+        result.fault = "cannot be read";
+        return result;
+    }
+    if (bytes->empty()) {
+        result.fault = "is empty";
+        return result;
+    }
+    std::string text = *bytes;
+    if (!key.empty()) {
+        text = TCipher_Xtea(key).Code(text, TCipher::kDecipher, TCipher::kHexFormat);
+        if (!LooksDeciphered(text)) {
+            result.fault = "does not decipher (not enciphered with the data key, or damaged)";
+            return result;
+        }
+    }
+    if (DecodeXmlText(text).form == DecodedXmlText::Form::Invalid) {
+        result.fault = "is not XML: not well-formed UTF-8";
+        return result;
+    }
+    ParsedText parsed = ParseText(text);
+    if (!parsed.document) {
+        result.fault = "is not XML: " + parsed.error;
+        return result;
+    }
+    if (!parsed.HasRoot()) {
+        result.fault = "is not XML: it holds no element";
+        return result;
+    }
+    Ref<TXMLStorage> storage(new TXMLStorage());
+    storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
+    result.root = storage;
+    return result;
+}
+
 std::string WideToAnsi(std::u16string_view wide) { return Utf16ToUtf8(wide); }
 
 } // namespace glint
