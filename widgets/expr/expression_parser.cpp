@@ -500,7 +500,10 @@ private:
 
     float* LeafAddress(int index)
     {
-        float* address = Node(index).word->ValueAddress();
+        TExprWord* word = Node(index).word;
+        float* address = word->ValueAddress();
+        if (!address && dynamic_cast<const TFloatTypeVariable*>(word))
+            Fail("variable " + LowerAscii(word->GetName()) + " has no storage");
         if (!address) SyntaxError();
         return address;
     }
@@ -600,7 +603,6 @@ TCustomExpressionParser::~TCustomExpressionParser() = default;
 
 void TCustomExpressionParser::AddVariable(std::string_view name, float* cell)
 {
-    if (!cell) Fail("variable " + LowerAscii(name) + " has no storage");
     AddWord(std::make_unique<TFloatTypeVariable>(name, cell));
 }
 

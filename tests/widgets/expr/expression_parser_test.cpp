@@ -581,7 +581,22 @@ TEST(ExpressionParserTest, ReplacingAWordRepointsCompiledLines)
     EXPECT_THROW(parser.AddWord(std::make_unique<TVaryingFunction>("w", "", nullptr, 0, 0, false)),
                  ExprError);
     EXPECT_FLOAT_EQ(parser.EvaluateAll(), 10.0f);
-    EXPECT_THROW(parser.AddVariable("v", nullptr), ExprError);
+
+    // A variable without storage is known, but a line that names it does not compile, and a
+    // variable in use cannot lose its storage.
+    parser.AddVariable("v", nullptr);
+    EXPECT_NE(parser.FindWord("v"), nullptr);
+    for (const char* line : {"v + 1", "v := 3", "v"}) {
+        try {
+            parser.AddExpression(line);
+            ADD_FAILURE() << line << " compiled";
+        } catch (const ExprError& error) {
+            EXPECT_NE(std::string(error.what()).find("variable v has no storage"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(parser.AddVariable("w", nullptr), ExprError);
+    EXPECT_EQ(parser.ExpressionCount(), 1);
+    EXPECT_FLOAT_EQ(parser.EvaluateAll(), 10.0f);
 }
 
 TEST(ExpressionParserTest, FunctionsTakeAtMostSixArguments)
