@@ -161,12 +161,14 @@ EvalStatus IntegerPowerOf(ExprNode& node, float a, int64_t n, float b)
 
 EvalStatus RealPowerOf(ExprNode& node, float a, float b)
 {
-    // The rules compare both operands, and a comparison with NaN is an invalid operation.
-    if (std::isnan(a) || std::isnan(b)) return Fails(node, EvalStatus::InvalidOperation);
+    // The rules test b = 0 first, so any base to the power 0 is 1, NaN too; every later rule
+    // compares a, and a comparison with NaN is an invalid operation.
+    if (std::isnan(b)) return Fails(node, EvalStatus::InvalidOperation);
     if (b == 0.0f) {
         node.result = 1.0f;
         return EvalStatus::Ok;
     }
+    if (std::isnan(a)) return Fails(node, EvalStatus::InvalidOperation);
     if (a == 0.0f && b > 0.0f) {
         node.result = 0.0f;
         return EvalStatus::Ok;

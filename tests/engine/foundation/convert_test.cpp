@@ -40,6 +40,9 @@ TEST(ParseFloatTest, PointWhateverTheLocale)
         {"2.5", 2.5}, {"0.5", 0.5}, {" -1.25 ", -1.25}, {"1.5E-5", 1.5e-5}, {".5", 0.5},
         {"3", 3.0},   {"", std::nullopt}, {"abc", std::nullopt}, {"2,5", std::nullopt},
         {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt},
+        // too small for a double is 0; too large is no number
+        {"1e-400", 0.0}, {"-1e-400", 0.0}, {"0.00012e-99999999999999999999", 0.0}, {"1e400", std::nullopt},
+        {"123456e-330", 0.0}, {"0.01e311", std::nullopt}, {"1e99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseFloat(c.text), c.value) << c.text;
     for (double value : {2.5, -0.125, 1.5e-5, 1e20, 1.0 / 3.0}) {

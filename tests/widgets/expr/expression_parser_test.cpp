@@ -253,6 +253,12 @@ TEST(ExpressionParserTest, OperatorsAndFunctionsGiveTheirResults)
         {"power(-8, 3)", Outcome::Value, -512},
         {"pow(4, 0.5)", Outcome::Value, 2},
         {"x ^ 0", Outcome::Value, 1},
+        {"q ^ 0", Outcome::Value, 1}, // b = 0 is tested first: any base, NaN too
+        {"q ^ z", Outcome::Value, 1},
+        {"power(q, 0)", Outcome::Value, 1},
+        {"power(q, z)", Outcome::Value, 1},
+        {"1e-400", Outcome::Value, 0}, // too small for a double: 0, not an invalid number
+        {"x - 1e-400", Outcome::Value, 2},
         {"z ^ 0.5", Outcome::Value, 0},
         {"max(1, 1)", Outcome::Value, 1},
         {"min(3, 2)", Outcome::Value, 2},
@@ -350,6 +356,7 @@ TEST(ExpressionParserTest, FloatingPointFaultsFailTheEvaluation)
         {"9223372036854775808 div 1", Outcome::CompileFails},
         {"arcsin(2)", Outcome::CompileFails},
         {"2 ^ 1e30", Outcome::CompileFails},
+        {"1e400", Outcome::CompileFails}, // too large for a double
     };
     for (const Case& c : cases) RunCase(c);
 }
