@@ -134,6 +134,26 @@ public:
         return true;
     }
 
+    // The item at the position under a new key (its place and the item stay), for an item whose
+    // name changed. Refused (false, nothing changes) outside the list or when another item has
+    // the key. The last key follows as for an insertion.
+    bool RekeyAt(int position, std::string_view key)
+    {
+        if (position < 0 || position >= GetCount()) return false;
+        std::string folded = UpperAscii(key);
+        const int holder = IndexOf(key);
+        if (holder >= 0 && holder != position) return false;
+        if (CompareTextAscii(m_lastKey, key) < 0) m_lastKey = std::string(key);
+        Entry& entry = m_entries[static_cast<std::size_t>(position)];
+        if (m_indexValid) {
+            m_index.erase(entry.folded);
+            m_index.emplace(folded, static_cast<std::size_t>(position));
+        }
+        entry.key = std::string(key);
+        entry.folded = std::move(folded);
+        return true;
+    }
+
     // A position outside the list deletes nothing; a key that is not present is an error.
     void Delete(const Variant& address)
     {

@@ -495,7 +495,18 @@ private:
             for (int k = 0; k < node.word->ArgCount(); ++k)
                 if (node.args[static_cast<std::size_t>(k)] < 0)
                     Fail("Syntax error: function or operand has too few arguments");
+            if (node.word->StoresIntoFirstArgument()) CheckStoreTarget(node);
         }
+    }
+
+    // A named constant belongs to the evaluator, not to the line: written by a line (folded,
+    // even at compile time) it would keep the new value for every later line. A number is the
+    // line's own and may be written ("--3" is 2).
+    void CheckStoreTarget(const TreeNode& node)
+    {
+        const TreeNode& target = Node(node.args[0]);
+        if (target.leaf && dynamic_cast<const TConstant*>(target.word))
+            Fail(target.word->GetName() + " is a constant and cannot be changed by " + node.word->GetName());
     }
 
     float* LeafAddress(int index)

@@ -378,6 +378,9 @@ TEST(ExpressionParserTest, CompileFailuresSayWhy)
         {"1, 2", "Error in math expression: Syntax error in expression 1, 2"},
         {"'a' + 'b'", "+ is not a valid string operand"},
         {"1 / 0", "Error in math expression: /: floating point division by zero"},
+        {"pi := 3", "Error in math expression: pi is a constant and cannot be changed by :="},
+        {"PI++", "Error in math expression: pi is a constant and cannot be changed by ++"},
+        {"x := --pi", "Error in math expression: pi is a constant and cannot be changed by --"},
     };
     for (const auto& c : cases) {
         TExpressionParser parser;
@@ -387,6 +390,13 @@ TEST(ExpressionParserTest, CompileFailuresSayWhy)
         } catch (const ExprError& error) {
             EXPECT_STREQ(error.what(), c.message) << c.text;
         }
+    }
+    // A refused line leaves pi as it was for the lines after it.
+    {
+        TExpressionParser parser;
+        EXPECT_THROW(parser.AddExpressions("pi := 3"), ExprError);
+        ASSERT_TRUE(parser.AddExpressions("pi * 2"));
+        EXPECT_FLOAT_EQ(parser.EvaluateAll(), 2.0f * std::numbers::pi_v<float>);
     }
     TExpressionParser parser;
     float cell = 0.0f;
