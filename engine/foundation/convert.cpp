@@ -112,14 +112,13 @@ std::string FormatFloat(double value)
 {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    // to_chars ignores the C locale, which printf would follow ("2,5" under a comma locale).
-    char buffer[40];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    if (ec != std::errc()) return "0";
-    // The general form writes "1.5e-05"; the stored form is "1.5E-5" (no plus sign, no leading
-    // zeros), as saved files already hold it.
-    std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
-    const auto e = written.find('e');
+    // to_chars, unlike printf, ignores the locale: a decimal comma must never reach the data.
+    char buffer[40]; // holds any 15-digit general form
+    char* last = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::replace(buffer, last, 'e', 'E');
+    // The general form writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
+    std::string_view written(buffer, static_cast<std::size_t>(last - buffer));
+    const auto e = written.find('E');
     if (e == std::string_view::npos) return std::string(written);
     std::string_view exponent = written.substr(e + 1);
     const bool negative = !exponent.empty() && exponent.front() == '-';
@@ -127,8 +126,7 @@ std::string FormatFloat(double value)
     while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
     std::string out;
     out.reserve(written.size());
-    out.append(written.substr(0, e));
-    out.push_back('E');
+    out.append(written.substr(0, e + 1));
     if (negative) out.push_back('-');
     out.append(exponent);
     return out;
