@@ -18,6 +18,7 @@
 #include "engine/services/product.h"
 #include "engine/services/stat_log.h"
 #include "engine/services/user_files.h"
+#include "engine/services/user_store.h"
 #include "engine/storage/app_path.h"
 #include "engine/storage/cipher.h"
 #include "engine/storage/data_path.h"
@@ -488,7 +489,7 @@ std::string TEngine::GetUserDataPath() { return glint::GetUserDataPath(); }
 void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileName)
 {
     try {
-        if (!WriteUserFile(text, fileName)) LogError(kTag, "cannot write the user file " + std::string(fileName));
+        (void)WriteUserFile(text, fileName); // a failure is logged where it is found
     } catch (...) {
         LogError(kTag, "writing the user file " + std::string(fileName) + ": " + ExceptionText());
     }
@@ -497,7 +498,7 @@ void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileNam
 void TEngine::SaveTextToAppFile(std::string_view text, std::string_view fileName)
 {
     try {
-        if (!WriteAppFile(text, fileName)) LogError(kTag, "cannot write the program file " + std::string(fileName));
+        (void)WriteAppFile(text, fileName);
     } catch (...) {
         LogError(kTag, "writing the program file " + std::string(fileName) + ": " + ExceptionText());
     }

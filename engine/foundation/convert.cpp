@@ -1,8 +1,8 @@
 #include "engine/foundation/convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/foundation/text.h"
@@ -83,10 +83,12 @@ std::string FormatFloat(double value)
 {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    // %G writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
-    std::string_view written(buffer);
+    // to_chars, unlike printf, ignores the locale: a decimal comma must never reach the data.
+    char buffer[40]; // holds any 15-digit general form
+    char* last = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::replace(buffer, last, 'e', 'E');
+    // The general form writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
+    std::string_view written(buffer, static_cast<std::size_t>(last - buffer));
     const auto e = written.find('E');
     if (e == std::string_view::npos) return std::string(written);
     std::string_view exponent = written.substr(e + 1);

@@ -98,6 +98,33 @@ TEST(FileSystemTest, FailedAtomicWriteLeavesTheOldFile)
         << "no temporary file is left behind";
 }
 
+TEST(FileSystemTest, ReadRegularFileTakesOnlyRegularFilesUpToTheBound)
+{
+    test::TempDir dir;
+    dir.Write("eight.txt", "12345678");
+    dir.Write("empty.txt", "");
+    fs::create_directory(dir.Path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir.Path() / "eight.txt", dir.Path() / "link.txt");
+    struct Case {
+        const char* name;
+        std::size_t bound;
+        ReadStatus status;
+        const char* bytes;
+    } cases[] = {
+        {"eight.txt", 8, ReadStatus::Ok, "12345678"}, {"eight.txt", 7, ReadStatus::Unreadable, ""},
+        {"link.txt", 8, ReadStatus::Ok, "12345678"},  {"empty.txt", 0, ReadStatus::Ok, ""},
+        {"absent.txt", 8, ReadStatus::Missing, ""},   {"eight.txt/x", 8, ReadStatus::Missing, ""},
+        {"folder", 8, ReadStatus::Unreadable, ""},    {"fifo", 8, ReadStatus::Unreadable, ""},
+    };
+    for (const Case& c : cases) {
+        const FileRead read = ReadRegularFile((dir.Path() / c.name).string(), c.bound);
+        EXPECT_EQ(read.status, c.status) << c.name << " " << c.bound;
+        EXPECT_EQ(read.bytes, c.bytes) << c.name;
+        EXPECT_EQ(read.reason.empty(), c.status != ReadStatus::Unreadable) << c.name;
+    }
+}
+
 TEST(FileSystemTest, WritesStayInsideTheWritableFolders)
 {
     test::TempDir dir;
