@@ -50,6 +50,8 @@ public:
 // only reads.
 class TSound : public TPropertyObject, public virtual ISound {
 public:
+    static constexpr std::string_view kTypeKey = "Sound";
+
     void Init() override;
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
@@ -77,6 +79,8 @@ private:
 // Element "music": "resourcename", also a property that reads and writes.
 class TMusic : public TPropertyObject, public virtual IMusic {
 public:
+    static constexpr std::string_view kTypeKey = "Music";
+
     void Init() override;
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;

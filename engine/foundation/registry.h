@@ -1,7 +1,10 @@
 // The class registry: data names a class by its type key and the registry creates it.
 // Keys match without regard to ASCII case; a class may be registered under several keys and
-// then answers the first. Each module registers its classes in one registration function that
-// the start-up step calls in dependency order; nothing registers from a static initialiser.
+// then answers the first. A registered class declares its key beside its definition
+// (`static constexpr std::string_view kTypeKey`); each module registers its classes in one
+
+// registration function that the start-up step calls in dependency order, and nothing
+// registers from a static initialiser.
 #pragma once
 
 #include <string>
@@ -21,6 +24,12 @@ template <class T>
 void RegisterTypeKey(std::string_view key)
 {
     RegisterTypeKey(typeid(T), [] { return Ref<TAbstractObject>(new T()); }, key);
+}
+// Under the key the class declares; a class with further keys registers those by name after.
+template <class T>
+void RegisterTypeKey()
+{
+    RegisterTypeKey<T>(T::kTypeKey);
 }
 
 // Key of the first entry registered for exactly that class; "" when it has none.
@@ -50,6 +59,11 @@ public:
     {
         RegisterTypeKey<T>(key);
         return ScopedTypeKey(key);
+    }
+    template <class T>
+    static ScopedTypeKey Of()
+    {
+        return Of<T>(T::kTypeKey);
     }
     ScopedTypeKey(ScopedTypeKey&& other) noexcept : m_key(std::move(other.m_key)) {}
     ScopedTypeKey(const ScopedTypeKey&) = delete;

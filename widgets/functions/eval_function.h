@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "widgets/functions/function.h"
 
@@ -17,6 +18,8 @@ namespace glint::func {
 
 class TEvalFunction : public TFunction {
 public:
+    static constexpr std::string_view kTypeKey = "function_eval";
+
     TEvalFunction();
     ~TEvalFunction() override;
 

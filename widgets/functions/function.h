@@ -168,6 +168,8 @@ private:
 // "function_complex": every child calculates, in collection order.
 class TComplexFunction : public TFunction {
 public:
+    static constexpr std::string_view kTypeKey = "function_complex";
+
     IFunctionCollection* GetFunctions() override { return m_children.Get(); }
 
     void LoadFromStorage(IHierStorage* element) override;
@@ -196,12 +198,18 @@ protected:
 // "function_selector", "function_selector_func": child 0 calculates, and the whole part of
 // its result 0 picks the child (child 0 itself for 0, so data puts the choices from 1 on).
 class TFuncSelectorFunction : public TSelectorFunction {
+public:
+    static constexpr std::string_view kTypeKey = "function_selector";
+
 protected:
     int SelectIndex() override;
 };
 
 // "function_selector_const": the whole part of cell (2, 0) picks the child.
 class TConstSelectorFunction : public TSelectorFunction {
+public:
+    static constexpr std::string_view kTypeKey = "function_selector_const";
+
 protected:
     int SelectIndex() override;
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/surface/rect.h"
 #include "widgets/functions/function.h"
@@ -70,6 +71,8 @@ private:
 // "path_segment": a straight line from the start to the end point over the duration.
 class TSegmentPathFunction : public TAbstractPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_segment";
+
     void GetBounds(TRect& bounds) override;
 
 protected:
@@ -80,6 +83,9 @@ protected:
 
 // "path_segment_accelerate": along the segment by s = a t^2 / 2 + v t (not limited to it).
 class TAccelerateSegmentPathFunction : public TSegmentPathFunction {
+public:
+    static constexpr std::string_view kTypeKey = "path_segment_accelerate";
+
 protected:
     void DoCalculate() override;
 };
@@ -88,6 +94,8 @@ protected:
 // so end points at different distances make a spiral.
 class TArcPathFunction : public TAbstractPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_arc";
+
     // Every quarter-turn point strictly inside the swept angle is taken in.
     void GetBounds(TRect& bounds) override;
 
@@ -101,6 +109,8 @@ protected:
 // "path_bezier": the cubic curve from the start to the end point with two control points.
 class TBezierPathFunction : public TAbstractPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_bezier";
+
     // Halvings of the curve when measuring it; a piece that is not flat by then counts by its
     // chord (a piece whose chord rounds to 0 never tests flat).
     static constexpr int kMaxFlatteningDepth = 12;
@@ -134,6 +144,8 @@ private:
 // last one it stands at its own end point. A child that is not a path is skipped.
 class TCompositePathFunction : public TComplexPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_composite";
+
     void GetBounds(TRect& bounds) override;
 
 protected:
@@ -158,6 +170,9 @@ private:
 
 // "path_arbitrary": every child calculates, and they write the point through their links.
 class TArbitraryPathFunction : public TComplexPathFunction {
+public:
+    static constexpr std::string_view kTypeKey = "path_arbitrary";
+
 protected:
     void DoCalculate() override { Children().Calculate(); }
 };

@@ -3,12 +3,16 @@
 // classes only load, free and answer handles; playing is the engine's.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/resource.h"
 
 namespace glint {
 
 class TSoundResource : public TResource, public virtual ISoundResource {
 public:
+    static constexpr std::string_view kTypeKey = "SoundResource";
+
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
 
@@ -33,6 +37,8 @@ private:
 
 class TMusicResource : public TResource, public virtual IMusicResource {
 public:
+    static constexpr std::string_view kTypeKey = "MusicResource";
+
     enum Format : int { kFormatMo3 = 0, kFormatOgg = 1 };
     static constexpr const char* kMusicFormats = "/mo3/ogg";
 

@@ -1,5 +1,7 @@
 #include "engine/foundation/registry.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "engine/foundation/error.h"
@@ -20,6 +22,10 @@ public:
 
 class OtherRecorder : public Recorder {};
 class Unregistered : public TAbstractObject {};
+class Keyed : public TAbstractObject {
+public:
+    static constexpr std::string_view kTypeKey = "KeyedClass";
+};
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -68,6 +74,23 @@ TEST_F(RegistryTest, TypeKeyOfAnswersTheFirstRegisteredKey)
     EXPECT_EQ(TypeKeyOf<Unregistered>(), "");
     Ref<TAbstractObject> other = CreateByTypeString("Other");
     EXPECT_EQ(TypeKeyOf(*other), "Other"); // the most derived class, not a base
+}
+
+TEST_F(RegistryTest, AClassRegistersUnderTheKeyItDeclares)
+{
+    const ScopedTypeKey keyed = ScopedTypeKey::Of<Keyed>();
+    EXPECT_EQ(TypeKeyOf<Keyed>(), "KeyedClass");
+    EXPECT_EQ(typeid(*CreateByTypeString("keyedclass")), typeid(Keyed));
+}
+
+TEST(RegistryKeysTest, TypeKeyOfFollowsTheKeysThatRemain)
+{
+    std::optional<ScopedTypeKey> first(ScopedTypeKey::Of<Recorder>("First"));
+    const ScopedTypeKey second = ScopedTypeKey::Of<Recorder>("Second");
+    EXPECT_EQ(TypeKeyOf<Recorder>(), "First");
+    first.reset();
+    EXPECT_EQ(TypeKeyOf<Recorder>(), "Second");
+    EXPECT_FALSE(IsTypeKeyRegistered("First"));
 }
 
 TEST_F(RegistryTest, RegisteringAKeyTwiceIsRefused)
