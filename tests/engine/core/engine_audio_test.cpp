@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/resources/group_resource.h"
-#include "engine/core/resources/sound_resource.h"
+#include "engine/core/resource.h"
 #include "engine/core/sound_cues.h"
 #include "engine/storage/hier_storage.h"
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -32,10 +31,10 @@ protected:
         WriteFile("data/b.mo3", "module b");
         WriteFile("data/menu.ogg", "ogg music");
         WriteFile("data/click.wav", "wave");
-        Load(R"(<resource name="music_a" type="TestMusicResource" file="data\a.mo3"/>)"
-             R"(<resource name="music_b" type="TestMusicResource" file="data\b.mo3"/>)"
-             R"(<resource name="music_menu" type="TestMusicResource" file="data\menu.ogg" format="ogg"/>)"
-             R"(<resource name="click" type="TestSoundResource" file="data\click.wav" maxplaybacks="4"/>)");
+        Load(R"(<resource name="music_a" type="MusicResource" file="data\a.mo3"/>)"
+             R"(<resource name="music_b" type="MusicResource" file="data\b.mo3"/>)"
+             R"(<resource name="music_menu" type="MusicResource" file="data\menu.ogg" format="ogg"/>)"
+             R"(<resource name="click" type="SoundResource" file="data\click.wav" maxplaybacks="4"/>)");
         m_a = MusicHandle("music_a");
         m_b = MusicHandle("music_b");
         ASSERT_NE(m_a, kNoAudioHandle);
@@ -172,7 +171,7 @@ TEST_F(EngineAudioTest, SoundVolumeIsCueTimesMasterTimesSoundVolume)
     int index = 0;
     for (const Case& c : cases) {
         const std::string name = "sound" + std::to_string(index++);
-        Load("<resource name=\"" + name + "\" type=\"TestSoundResource\" file=\"data\\click.wav\" master_volume=\"" +
+        Load("<resource name=\"" + name + "\" type=\"SoundResource\" file=\"data\\click.wav\" master_volume=\"" +
              std::to_string(c.master) + "\"/>");
         m_engine->SetEngineParam("SoundVolume", Variant("70"));
         if (c.soundVolume) m_engine->SetEngineParam("SoundVolume", Variant(c.soundVolume));
@@ -212,7 +211,7 @@ TEST_F(EngineAudioTest, MuteMusicCuesDuckUntilTheLastHasEnded)
 
 TEST_F(EngineAudioTest, StoppingSoundsStopsTheirSamplesAndUnducks)
 {
-    Load(R"(<resource name="boom" type="TestSoundResource" file="data\click.wav"/>)");
+    Load(R"(<resource name="boom" type="SoundResource" file="data\click.wav"/>)");
     m_engine->PlayMusic(m_cueA.Get());
     Ref<TSound> duck = SoundCue(R"(resourcename="click" mutemusic="yes")");
     m_engine->PlaySound(duck.Get());
@@ -229,8 +228,8 @@ TEST_F(EngineAudioTest, StoppingSoundsStopsTheirSamplesAndUnducks)
 
 TEST_F(EngineAudioTest, LoadersReadTheWholeFileThroughTheDataPaths)
 {
-    Load(R"(<resource name="missing" type="TestSoundResource" file="data\missing.wav"/>)"
-         R"(<resource name="menu2" type="TestMusicResource" file="DATA/MENU.OGG" format="ogg"/>)");
+    Load(R"(<resource name="missing" type="SoundResource" file="data\missing.wav"/>)"
+         R"(<resource name="menu2" type="MusicResource" file="DATA/MENU.OGG" format="ogg"/>)");
     EXPECT_TRUE(m_log.Contains("data\\missing.wav"));
     const std::vector<AudioCall> loads = Audio().Calls(AudioOp::SampleLoad);
     ASSERT_EQ(loads.size(), 1u);
@@ -253,13 +252,8 @@ TEST_F(EngineAudioTest, FinalizeFreesTheResourcesBeforeTheDevice)
     EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::SampleFree), 2);
 }
 
-// The resource classes the program registers, not the tests' own.
 TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
 {
-    const ScopedTypeKey keys[] = {ScopedTypeKey::Of<TSoundResource>("SoundResource"),
-                                  ScopedTypeKey::Of<TSoundGroupResource>("SoundGroupResource"),
-                                  ScopedTypeKey::Of<TMusicResource>("MusicResource"),
-                                  ScopedTypeKey::Of<TMusicGroupResource>("MusicGroupResource")};
     Load(R"(<resource name="swap" type="SoundGroupResource"><resources>)"
          R"(<resource name="swap1" type="SoundResource" file="data\click.wav" master_volume="50"/>)"
          R"(<resource name="swap2" type="SoundResource" file="data\click.wav" master_volume="50"/>)"

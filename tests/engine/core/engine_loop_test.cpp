@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/surface/surface.h"
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/core/sound_cues.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
-#include "engine_harness.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -103,8 +103,8 @@ TEST_F(EngineSdlTest, DriverRunsAGameThatDrawsAndPlays)
     m_engine->SetEngineParam("MusicVolume", Variant("60"));
     m_engine->SetEngineParam("SoundVolume", Variant("100"));
     Ref<IHierStorage> list = ParseStorage(
-        R"(<resources><content><resource name="click" type="TestSoundResource" file="data\click.wav"/>)"
-        R"(<resource name="song" type="TestMusicResource" file="data\game1.xm"/></content></resources>)");
+        R"(<resources><content><resource name="click" type="SoundResource" file="data\click.wav"/>)"
+        R"(<resource name="song" type="MusicResource" file="data\game1.xm"/></content></resources>)");
     m_engine->LoadResources(list.Get(), "driver", false);
     Ref<TMusic> song = Create<TMusic>();
     song->SetProperty("resourcename", Variant("song"));

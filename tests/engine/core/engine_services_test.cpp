@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/resource.h"
 #include "engine/services/product.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -228,12 +229,12 @@ protected:
 
 TEST_F(EngineResourcesTest, ListLoadsEachNewNameOnceAndSkipsWhatItCannotMake)
 {
-    Load(R"(<resource name="click" type="TestSoundResource" file="data\click.wav" maxplaybacks="3"/>)"
-         R"(<resource name="song" type="TestMusicResource" file="data\song.mo3"/>)"
-         R"(<resource name="click" type="TestMusicResource" file="data\song.mo3"/>)"
-         R"(<resource name="CLICK" type="TestSoundResource" file="data\boom.wav"/>)"
+    Load(R"(<resource name="click" type="SoundResource" file="data\click.wav" maxplaybacks="3"/>)"
+         R"(<resource name="song" type="MusicResource" file="data\song.mo3"/>)"
+         R"(<resource name="click" type="MusicResource" file="data\song.mo3"/>)"
+         R"(<resource name="CLICK" type="SoundResource" file="data\boom.wav"/>)"
          R"(<resource name="ghost" type="NoSuchResource" file="x"/>)"
-         R"(<resource name="later" type="TestSoundResource" file="data\boom.wav" loadbydemand="yes"/>)",
+         R"(<resource name="later" type="SoundResource" file="data\boom.wav" loadbydemand="yes"/>)",
          "menu");
     EXPECT_EQ(Loaded(AudioOp::SampleLoad), std::vector<std::string>{"data\\click.wav"});
     EXPECT_EQ(Loaded(AudioOp::MusicLoad), std::vector<std::string>{"data\\song.mo3"});
@@ -252,11 +253,11 @@ TEST_F(EngineResourcesTest, ListLoadsEachNewNameOnceAndSkipsWhatItCannotMake)
 
 TEST_F(EngineResourcesTest, UnloadingByTagDetachesOnlyThatGroup)
 {
-    Load(R"(<resource name="click" type="TestSoundResource" file="data\click.wav"/>)", "menu");
-    Load(R"(<resource name="boom" type="TestSoundResource" file="data\boom.wav"/>)"
-         R"(<resource name="song" type="TestMusicResource" file="data\song.mo3"/>)",
+    Load(R"(<resource name="click" type="SoundResource" file="data\click.wav"/>)", "menu");
+    Load(R"(<resource name="boom" type="SoundResource" file="data\boom.wav"/>)"
+         R"(<resource name="song" type="MusicResource" file="data\song.mo3"/>)",
          "level");
-    Load(R"(<resource name="loose" type="TestSoundResource" file="data\boom.wav"/>)", "");
+    Load(R"(<resource name="loose" type="SoundResource" file="data\boom.wav"/>)", "");
     m_engine->UnloadResources("Level"); // tags compare exactly
     EXPECT_TRUE(Audio().Calls(AudioOp::SampleFree).empty());
     m_engine->UnloadResources("level");
@@ -282,20 +283,20 @@ TEST_F(EngineResourcesTest, UnloadingByTagDetachesOnlyThatGroup)
 TEST_F(EngineResourcesTest, PumpRunsOnePassBeforeEachResource)
 {
     const std::size_t before = Game().elapsed.size();
-    Load(R"(<resource name="a" type="TestSoundResource" file="data\click.wav"/>)"
-         R"(<resource name="a" type="TestSoundResource" file="data\click.wav"/>)"
+    Load(R"(<resource name="a" type="SoundResource" file="data\click.wav"/>)"
+         R"(<resource name="a" type="SoundResource" file="data\click.wav"/>)"
          R"(<resource name="b" type="NoSuchResource"/>)",
          "", true);
     EXPECT_EQ(Game().elapsed.size(), before + 3);
-    Load(R"(<resource name="c" type="TestSoundResource" file="data\click.wav"/>)", "", false);
+    Load(R"(<resource name="c" type="SoundResource" file="data\click.wav"/>)", "", false);
     EXPECT_EQ(Game().elapsed.size(), before + 3);
 }
 
 TEST_F(EngineResourcesTest, ListFilesAreEncipheredWithTheDataKey)
 {
     WriteEnciphered("data/lists/sounds.xml",
-                    R"(<resources><content><resource name="boom" type="TestSoundResource" file="data\boom.wav"/>)"
-                    R"(</content><content><resource name="second" type="TestSoundResource"/></content></resources>)");
+                    R"(<resources><content><resource name="boom" type="SoundResource" file="data\boom.wav"/>)"
+                    R"(</content><content><resource name="second" type="SoundResource"/></content></resources>)");
     m_engine->LoadResourcesFromFile("data\\lists\\sounds.xml", "sounds", false);
     ASSERT_TRUE(m_engine->GetResource("boom"));
     EXPECT_EQ(m_engine->GetResource("boom")->GetTag(), "sounds");

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -87,7 +87,7 @@ TEST_P(EngineFailedStartTest, FinalizesItselfAndWritesOneSessionLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, EngineFailedStartTest,
-    testing::Values(FailedStart{"RootIsNotAGame", R"(type="NotAGame" name="x")", true, true, true, "is not a game"},
+    testing::Values(FailedStart{"RootIsNotAGame", R"(type="Sound" name="x")", true, true, true, "is not a game"},
                     FailedStart{"UnknownRootType", R"(type="NoSuchType" name="x")", true, true, true, "NoSuchType"},
                     FailedStart{"MissingFile", nullptr, true, true, true, "cannot read the game description"},
                     FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true, "glintmarsh.ini"},
