@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One command to set up, build and start glintmarsh, or to build and run the whole test suite.
 #   ./setup.sh run    install what is missing, build the game, start it
-#   ./setup.sh test   install what is missing, build everything, run the tests (twice: a plain
-#                     build with warnings as errors, and a build with address and
-#                     undefined-behaviour sanitizers), then run each fuzz target briefly
+#   ./setup.sh test   check that no include crosses a layer upward, install what is missing,
+#                     build everything, run the tests (twice: a plain build with warnings as
+#                     errors, and a build with address and undefined-behaviour sanitizers),
+#                     then run each fuzz target briefly
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -48,6 +49,9 @@ if [ "$mode" = run ]; then
   cmake --build build/release --target game_folder -j "$jobs"
   exec build/release/game/glintmarsh
 fi
+
+# The layering needs no build: fail before the long part.
+tools/check_layers.sh
 
 # Tests: the plain build first (it also builds the tools and benchmarks), then the sanitizers.
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_WERROR=ON
