@@ -25,18 +25,6 @@ std::unique_ptr<OptionsStore>& Store()
     return store;
 }
 
-bool IsXmlName(std::string_view name)
-{
-    if (name.empty()) return false;
-    auto nameStart = [](unsigned char c) { return c == '_' || c == ':' || std::isalpha(c) || c >= 0x80; };
-    auto nameChar = [&](unsigned char c) { return nameStart(c) || std::isdigit(c) || c == '-' || c == '.'; };
-    if (!nameStart(static_cast<unsigned char>(name.front()))) return false;
-    for (char c : name)
-        if (!nameChar(static_cast<unsigned char>(c))) return false;
-    // Names beginning with "xml" in any case are reserved.
-    return !(name.size() >= 3 && (name[0] | 32) == 'x' && (name[1] | 32) == 'm' && (name[2] | 32) == 'l');
-}
-
 IHierStorage* Loaded()
 {
     OptionsStore* store = Store().get();

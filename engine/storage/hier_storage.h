@@ -25,6 +25,12 @@ struct XmlNodeHandle {
     friend bool operator==(XmlNodeHandle, XmlNodeHandle) = default;
 };
 
+// The one rule for the element and attribute names the program writes (storage and options):
+// an ASCII letter, "_" or ":" first, then also digits, "-" and "."; names that begin with
+// "xml" in any case are reserved by XML and refused. A name outside the ASCII subset would
+// be written into a document that other readers may refuse.
+bool IsXmlName(std::string_view name);
+
 // One element. Operations are in their fixed order. "Value" means a variant holding a UTF-8
 // text; writers take any variant by its text form, and a text that is not well-formed UTF-8
 // is stored as the empty text. Element and attribute names are ASCII and match exactly.

@@ -43,20 +43,6 @@ bool IsTextNode(pugi::xml_node node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// The ASCII subset of XML names. A name outside it would be written into a document that
-// could never be read back.
-bool IsValidName(std::string_view name)
-{
-    if (name.empty()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!letter && !(i > 0 && other)) return false;
-    }
-    return true;
-}
-
 // A writer's text: the variant's text form, or "" when that is not well-formed UTF-8.
 std::string WritableText(const Variant& value)
 {
@@ -121,6 +107,18 @@ private:
 };
 
 } // namespace
+
+bool IsXmlName(std::string_view name)
+{
+    if (name.empty()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other)) return false;
+    }
+    return !(name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l');
+}
 
 // The document shared by every storage bound to one of its nodes. It knows those storages so
 // that removing a node can unbind the storages that stood for it or for a node below it.
@@ -225,7 +223,7 @@ public:
         if (m_node.type() != pugi::node_element) return;
         pugi::xml_attribute a = FindAttribute(m_node, name);
         if (!a) {
-            if (!IsValidName(name)) {
+            if (!IsXmlName(name)) {
                 LogError(kTag, "not an attribute name: \"" + std::string(name) + "\"");
                 return;
             }
@@ -242,7 +240,7 @@ public:
     Ref<IHierStorage> AddChild(std::string_view name) override
     {
         if (m_node.type() != pugi::node_element) return nullptr;
-        if (!IsValidName(name)) {
+        if (!IsXmlName(name)) {
             LogError(kTag, "not an element name: \"" + std::string(name) + "\"");
             return nullptr;
         }
@@ -424,7 +422,7 @@ public:
 
     bool New(std::string_view rootName) override
     {
-        if (!IsValidName(rootName)) {
+        if (!IsXmlName(rootName)) {
             LogError(kTag, "not an element name: \"" + std::string(rootName) + "\"");
             return false;
         }

@@ -470,5 +470,24 @@ TEST_F(StorageFileTest, InterruptedSaveKeepsTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 1);
 }
 
+TEST(XmlNameTest, OneRuleForElementsAttributesAndOptions)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"a", true}, {"_x", true}, {":x", true}, {"ok_name-1.x", true}, {"Z9", true}, {"xm", true},
+        {"axml", true}, {"", false}, {"1st", false}, {"-a", false}, {".a", false}, {"two words", false},
+        {"a<b", false}, {"na\xC3\xAFve", false}, {"xmlThing", false}, {"XmlThing", false}, {"xMl", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsXmlName(c.name), c.valid) << c.name;
+    // The storage writes by the same rule.
+    Ref<IHierStorage> s = Parse("<r/>");
+    test::LogCapture log;
+    EXPECT_EQ(s->AddChild("xmlThing"), nullptr);
+    EXPECT_TRUE(s->AddChild("thing"));
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
 } // namespace
 } // namespace glint
