@@ -59,15 +59,16 @@ inline bool RoundToInt64(float x, int64_t& out)
         return true;
     }
     if (!(x >= -kTwoTo63 && x < kTwoTo63)) return false;
-    out = static_cast<int64_t>(x);
+    out = RoundHalfEven64(x);
     return true;
 }
 
 // Toward zero, in the 64-bit range; false for NaN and beyond.
 inline bool TruncToInt64(float x, int64_t& out)
 {
-    if (!(x >= -kTwoTo63 && x < kTwoTo63)) return false;
-    out = static_cast<int64_t>(x);
+    const std::optional<int64_t> whole = Trunc64Checked(x);
+    if (!whole) return false;
+    out = *whole;
     return true;
 }
 

@@ -2,7 +2,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,54 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbourAndLimitsSaturate)
     EXPECT_EQ(RoundHalfEvenChecked(1e12), std::nullopt);
     EXPECT_EQ(RoundHalfEvenChecked(std::nan("")), std::nullopt);
     EXPECT_EQ(RoundHalfEvenChecked(-3.5), -4);
+}
+
+TEST(RoundHalfEvenTest, SixtyFourBitAndWholeDoubleResultsKeepTheTieRule)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+    struct Case {
+        double value;
+        int64_t rounded;
+    } cases[] = {
+        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {4294967296.5, 4294967296}, {4294967297.5, 4294967298},
+        {9007199254740993.0, 9007199254740992}, {1e19, kMax64}, {-1e19, kMin64}, {kInf, kMax64}, {-kInf, kMin64},
+        {-9223372036854775808.0, kMin64}, {kNan, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundHalfEven64(c.value), c.rounded) << c.value;
+
+    for (const auto& [value, whole] : std::initializer_list<std::pair<double, double>>{
+             {0.5, 0.0}, {1.5, 2.0}, {-2.5, -2.0}, {1e15 + 0.5, 1e15}, {1e15 + 1.5, 1e15 + 2}, {1e300, 1e300}, {kInf, kInf}})
+        EXPECT_EQ(RoundHalfEvenToDouble(value), whole) << value;
+    EXPECT_TRUE(std::isnan(RoundHalfEvenToDouble(kNan)));
+}
+
+TEST(TruncAndFloorTest, SaturateOrAnswerNothingOutsideTheRange)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        double value;
+        int32_t trunc;
+        int32_t floor;
+        std::optional<int32_t> truncChecked;
+    } cases[] = {
+        {2.7, 2, 2, 2},          {-2.7, -2, -3, -2},   {2.5, 2, 2, 2},      {-0.5, 0, -1, 0},
+        {2147483647.9, kMax, kMax, kMax}, {-2147483648.9, kMin, kMin, kMin}, {-2147483649.0, kMin, kMin, std::nullopt},
+        {1e12, kMax, kMax, std::nullopt}, {kNan, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TruncSaturate(c.value), c.trunc) << c.value;
+        EXPECT_EQ(FloorSaturate(c.value), c.floor) << c.value;
+        EXPECT_EQ(TruncChecked(c.value), c.truncChecked) << c.value;
+    }
+    EXPECT_EQ(Trunc64Checked(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(Trunc64Checked(9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(Trunc64Checked(-4294967296.75), -4294967296);
+    EXPECT_EQ(Trunc64Checked(kNan), std::nullopt);
 }
 
 TEST(VariantTest, ConversionsAnswerNoValueWhereTheTextDoesNotConvert)
