@@ -26,10 +26,8 @@ glint::Ref<glint::IEngineApplication> StartEngine()
 {
     try {
         glint::Ref<glint::IEngineApplication> engine = glint::Create<glint::TEngine>("");
-        if (!engine->Initialize(glint::product::kGameDescriptionFile)) {
-            glint::LogError(kTag, "the engine did not start");
-            return nullptr;
-        }
+        // Initialize has said what failed.
+        if (!engine->Initialize(glint::product::kGameDescriptionFile)) return nullptr;
         return engine;
     } catch (const glint::EngineError& error) {
         glint::LogError(kTag, std::string("the engine did not start: ") + error.what());

@@ -488,7 +488,8 @@ std::string TEngine::GetUserDataPath() { return glint::GetUserDataPath(); }
 void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileName)
 {
     try {
-        if (!WriteUserFile(text, fileName)) LogError(kTag, "cannot write the user file " + std::string(fileName));
+        // A write that fails has said why.
+        (void)WriteUserFile(text, fileName);
     } catch (...) {
         LogError(kTag, "writing the user file " + std::string(fileName) + ": " + ExceptionText());
     }
@@ -497,7 +498,7 @@ void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileNam
 void TEngine::SaveTextToAppFile(std::string_view text, std::string_view fileName)
 {
     try {
-        if (!WriteAppFile(text, fileName)) LogError(kTag, "cannot write the program file " + std::string(fileName));
+        (void)WriteAppFile(text, fileName);
     } catch (...) {
         LogError(kTag, "writing the program file " + std::string(fileName) + ": " + ExceptionText());
     }

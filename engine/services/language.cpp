@@ -6,6 +6,7 @@
 
 #include "engine/foundation/collection.h"
 #include "engine/foundation/error.h"
+#include "engine/foundation/log.h"
 #include "engine/foundation/text.h"
 #include "engine/services/language_file.h"
 
@@ -137,8 +138,9 @@ bool LoadLanguage(std::string_view languageName)
     try {
         const std::string own = "%apppath%Languages\\" + std::string(languageName) + ".lng";
         loaded = apply(ReadLanguageFile(own)) || loaded;
-    } catch (const EngineError&) {
-        // Errors of the language-specific file are ignored.
+    } catch (const EngineError& error) {
+        // Errors of the language-specific file are ignored: the default table stands.
+        LogError("language", std::string("language file ") + std::string(languageName) + ": " + error.what());
     }
     return loaded;
 }

@@ -135,7 +135,9 @@ bool CreateFolderChain(std::string_view path)
         if (end == std::string::npos) break;
     }
     struct stat info {};
-    return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    LogError(kTag, "not a folder: " + native);
+    return false;
 }
 
 namespace {

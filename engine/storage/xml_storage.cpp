@@ -565,10 +565,8 @@ void TXMLDocument::UnbindSubtree(pugi::xml_node node)
 Ref<IHierStorage> ParseStorage(std::string_view text)
 {
     ParsedText parsed = ParseText(text);
-    if (!parsed.document) {
-        LogError(kTag, "XML text does not parse: " + parsed.error);
-        throw EngineError("XML text does not parse: " + parsed.error);
-    }
+    // The caller that takes the failure path says so; a line here would say it twice.
+    if (!parsed.document) throw EngineError("XML text does not parse: " + parsed.error);
     Ref<TXMLStorage> storage(new TXMLStorage());
     if (parsed.HasRoot()) storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
     return storage;

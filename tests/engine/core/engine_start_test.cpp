@@ -76,7 +76,13 @@ TEST_P(EngineFailedStartTest, FinalizesItselfAndWritesOneSessionLine)
     EXPECT_FALSE(Start());
     EXPECT_EQ(m_engine->GetGame(), nullptr);
     EXPECT_EQ(SessionLines().size(), 1u);
-    EXPECT_TRUE(m_log.Contains(c.logged)) << c.logged;
+    // One line where the fault is found, none from the callers on the way up (beside the
+    // statistics log's own "session" line).
+    std::vector<std::string> faults;
+    for (const std::string& line : m_log.Lines())
+        if (line.find("event_type=session") == std::string::npos) faults.push_back(line);
+    ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find(c.logged), std::string::npos) << faults[0];
     if (m_window) {
         EXPECT_FALSE(m_window->Exists());
     }
@@ -91,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedStart{"UnknownRootType", R"(type="NoSuchType" name="x")", true, true, true, "NoSuchType"},
                     FailedStart{"MissingFile", nullptr, true, true, true, "cannot read the game description"},
                     FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true, "glintmarsh.ini"},
+                    FailedStart{"NotXml", R"(type="TestGame" name=)", true, true, true, "does not parse"},
                     FailedStart{"WindowRefused", R"(type="TestGame" name="x")", true, false, true, "window"},
                     FailedStart{"NoPlatform", R"(type="TestGame" name="x")", true, true, false, "window"}),
     [](const testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
