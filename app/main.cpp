@@ -29,7 +29,7 @@ glint::Ref<glint::IEngineApplication> StartEngine()
         // Initialize has said what failed.
         if (!engine->Initialize(glint::product::kGameDescriptionFile)) return nullptr;
         return engine;
-    } catch (const glint::EngineError& error) {
+    } catch (const glint::TEngineError& error) {
         glint::LogError(kTag, std::string("the engine did not start: ") + error.what());
         return nullptr;
     }

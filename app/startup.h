@@ -17,7 +17,7 @@ namespace glint {
 struct TPlatformSetup {
     PlatformWindowFactory window;
     AudioDeviceFactory audio;
-    std::span<const ProgramResource> resources; // must outlive the sequence
+    std::span<const TProgramResource> resources; // must outlive the sequence
 };
 
 // Not yet started; the caller runs Start, and the end steps run when the sequence goes.

@@ -87,13 +87,13 @@ void IdleFrame(benchmark::State& state)
     {
         TModuleSequence modules = MakeProgramModules(platform);
         modules.Start();
-        const ScopedTypeKey key = ScopedTypeKey::Of<TIdleGame>();
+        const TScopedTypeKey key = TScopedTypeKey::Of<TIdleGame>();
         Ref<TEngine> engine = Create<TEngine>();
         if (!engine->Initialize(product::kGameDescriptionFile)) {
             state.SkipWithError("the engine did not start");
         } else {
-            engine->SetEngineParam("ScreenWidth", Variant(std::to_string(kWidth)));
-            engine->SetEngineParam("ScreenHeight", Variant(std::to_string(kHeight)));
+            engine->SetEngineParam("ScreenWidth", TVariant(std::to_string(kWidth)));
+            engine->SetEngineParam("ScreenHeight", TVariant(std::to_string(kHeight)));
             engine->ApplySettings();
             for (auto _ : state) {
                 // A whole period has passed: the pass runs its frame without sleeping.

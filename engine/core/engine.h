@@ -44,8 +44,8 @@ public:
     std::string GetUserDataPath() override;
     void SaveTextToUserFile(std::string_view text, std::string_view fileName) override;
     void SaveTextToAppFile(std::string_view text, std::string_view fileName) override;
-    void SetEngineParam(std::string_view name, const Variant& value) override;
-    Variant GetEngineParam(std::string_view name) override;
+    void SetEngineParam(std::string_view name, const TVariant& value) override;
+    TVariant GetEngineParam(std::string_view name) override;
     void ApplySettings() override;
     std::string ReadTextFile(std::string_view fileName, std::string_view key) override;
     void LoadResources(IHierStorage* element, std::string_view tag, bool pump) override;
@@ -62,7 +62,7 @@ public:
     AudioHandle PlaySound(ISound* sound) override;
     void StopSound(ISound* sound) override;
     void StopAllSounds() override;
-    void SetMusicVolume(const Variant& value) override;
+    void SetMusicVolume(const TVariant& value) override;
     void Quit() override;
     void OpenFileAndMinimize(std::string_view path) override;
     void OpenAndMinimize(std::string_view target) override;

@@ -20,7 +20,7 @@ template <class Resource, class Cue>
 Ref<Resource> ResourceOf(IResourceCollection* resources, Cue* cue)
 {
     if (!resources || !cue) return nullptr;
-    return Query<Resource>(resources->GetResource(Variant(cue->GetResourceName())));
+    return Query<Resource>(resources->GetResource(TVariant(cue->GetResourceName())));
 }
 
 } // namespace
@@ -123,7 +123,7 @@ AudioHandle TEngineAudio::PlayMusic(IMusic* music)
     const AudioHandle channel = resource->GetHandle();
     if (channel == kNoAudioHandle) return kNoAudioHandle;
     if (!m_musicStack.empty()) m_device->ChannelSlideAttributes(ChannelOf(m_musicStack.back()), kSlideToStop, kFadeMs);
-    if (m_device->ChannelIsActive(channel) != ChannelActivity::Stopped) m_device->ChannelStop(channel);
+    if (m_device->ChannelIsActive(channel) != TChannelActivity::Stopped) m_device->ChannelStop(channel);
     m_musicStack.push_back(channel);
     m_device->ChannelSetAttributes(channel, 0, kPanUnchanged);
     m_device->ChannelSlideAttributes(channel, MusicDeviceVolume(), kFadeMs);
@@ -147,7 +147,7 @@ void TEngineAudio::StopMusic(IMusic* music)
     m_device->ChannelPlay(below, false);
 }
 
-void TEngineAudio::SetMusicVolume(const Variant& value)
+void TEngineAudio::SetMusicVolume(const TVariant& value)
 {
     if (!m_on) return;
     const auto volume = value.ToInt();
@@ -177,7 +177,7 @@ void TEngineAudio::UnduckMusic(int ms)
 
 // --- sounds ---------------------------------------------------------------------------------
 
-void TEngineAudio::SetSoundVolume(const Variant& value)
+void TEngineAudio::SetSoundVolume(const TVariant& value)
 {
     if (!m_on) return;
     if (const auto volume = value.ToInt()) m_soundVolume = std::clamp(*volume, 0, 100);
@@ -222,7 +222,7 @@ void TEngineAudio::StopAllSounds()
 {
     if (!m_on || !m_resources) return;
     for (int i = 0; i < m_resources->GetCount(); ++i) {
-        if (Ref<ISoundResource> resource = Query<ISoundResource>(m_resources->GetResource(Variant(i))))
+        if (Ref<ISoundResource> resource = Query<ISoundResource>(m_resources->GetResource(TVariant(i))))
             m_device->SampleStop(resource->GetSample());
     }
     SoundHousekeeping();
@@ -232,7 +232,7 @@ void TEngineAudio::SoundHousekeeping()
 {
     if (!m_on || m_duckList.empty()) return;
     for (std::size_t i = m_duckList.size(); i-- > 0;) {
-        if (m_device->ChannelIsActive(m_duckList[i]) == ChannelActivity::Stopped)
+        if (m_device->ChannelIsActive(m_duckList[i]) == TChannelActivity::Stopped)
             m_duckList.erase(m_duckList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (m_duckList.empty()) UnduckMusic(kDuckMs);

@@ -15,7 +15,7 @@ namespace glint {
 class IMusic;
 class IResourceCollection;
 class ISound;
-class Variant;
+class TVariant;
 
 class TEngineAudio {
 public:
@@ -57,8 +57,8 @@ public:
 
     // The value as an integer; one that is not a number changes nothing. The music volume is
     // applied to the playing music at once; the sound volume is kept within 0..100.
-    void SetMusicVolume(const Variant& value);
-    void SetSoundVolume(const Variant& value);
+    void SetMusicVolume(const TVariant& value);
+    void SetSoundVolume(const TVariant& value);
 
     // On the top of the music stack; -1 means kDuckMs, 0 pauses / resumes.
     void DuckMusic(int ms);

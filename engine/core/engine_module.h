@@ -6,7 +6,7 @@ namespace glint {
 
 // The sound and music cues ("Sound", "Music") and every resource kind ("ImageResource",
 // "FontResource", "FontSubstituteResource", "SoundResource", "SoundGroupResource",
-// "MusicResource", "MusicGroupResource"). A key that is already present raises EngineError.
+// "MusicResource", "MusicGroupResource"). A key that is already present raises TEngineError.
 void RegisterEngineClasses();
 
 } // namespace glint

@@ -47,7 +47,7 @@ void RegisterTypeKey(std::type_index cls, ClassFactory factory, std::string_view
     TRegistry& r = TheRegistry();
     std::string folded = UpperAscii(key);
     if (r.byKey.count(folded) != 0)
-        throw EngineError("type key registered twice: " + std::string(key));
+        throw TEngineError("type key registered twice: " + std::string(key));
     r.byKey.emplace(std::move(folded), r.entries.size());
     r.byClass.emplace(cls, r.entries.size());
     r.entries.push_back({std::string(key), cls, factory});
@@ -93,7 +93,7 @@ void ClearRegistry()
     TheRegistry().byClass.clear();
 }
 
-ScopedTypeKey::~ScopedTypeKey()
+TScopedTypeKey::~TScopedTypeKey()
 {
     if (m_key.empty()) return;
     TRegistry& r = TheRegistry();

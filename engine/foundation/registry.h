@@ -17,7 +17,7 @@ namespace glint {
 
 using ClassFactory = Ref<TAbstractObject> (*)();
 
-// Adds (key, class); a key that is already present is refused with EngineError.
+// Adds (key, class); a key that is already present is refused with TEngineError.
 void RegisterTypeKey(std::type_index cls, ClassFactory factory, std::string_view key);
 
 template <class T>
@@ -52,25 +52,25 @@ bool IsTypeKeyRegistered(std::string_view key);
 void ClearRegistry();
 
 // Registers for the life of a scope and removes the key again (tests only).
-class ScopedTypeKey {
+class TScopedTypeKey {
 public:
     template <class T>
-    static ScopedTypeKey Of(std::string_view key)
+    static TScopedTypeKey Of(std::string_view key)
     {
         RegisterTypeKey<T>(key);
-        return ScopedTypeKey(key);
+        return TScopedTypeKey(key);
     }
     template <class T>
-    static ScopedTypeKey Of()
+    static TScopedTypeKey Of()
     {
         return Of<T>(T::kTypeKey);
     }
-    ScopedTypeKey(ScopedTypeKey&& other) noexcept : m_key(std::move(other.m_key)) {}
-    ScopedTypeKey(const ScopedTypeKey&) = delete;
-    ~ScopedTypeKey();
+    TScopedTypeKey(TScopedTypeKey&& other) noexcept : m_key(std::move(other.m_key)) {}
+    TScopedTypeKey(const TScopedTypeKey&) = delete;
+    ~TScopedTypeKey();
 
 private:
-    explicit ScopedTypeKey(std::string_view key) : m_key(key) {}
+    explicit TScopedTypeKey(std::string_view key) : m_key(key) {}
     std::string m_key;
 };
 

@@ -6,9 +6,9 @@
 
 namespace glint {
 
-LanguageFileContent ReadLanguageFile(const std::string& path)
+TLanguageFileContent ReadLanguageFile(const std::string& path)
 {
-    LanguageFileContent content;
+    TLanguageFileContent content;
     std::unique_ptr<TStream> stream = OpenDataStream(path, true);
     if (!stream) return content;
     const std::optional<std::string> bytes = ReadToEnd(*stream);
@@ -17,8 +17,8 @@ LanguageFileContent ReadLanguageFile(const std::string& path)
     // A text that the XML parser rejects raises to the caller.
     Ref<IHierStorage> root = ParseStorage(*bytes);
     if (!root) return content;
-    content.id = root->GetAttribute("id", Variant("")).ToText();
-    content.name = root->GetAttribute("name", Variant("")).ToText();
+    content.id = root->GetAttribute("id", TVariant("")).ToText();
+    content.name = root->GetAttribute("name", TVariant("")).ToText();
     Ref<IHierStorage> strings = root->FindChild("strings");
     if (!strings) return content;
     content.hasStrings = true;
@@ -26,7 +26,7 @@ LanguageFileContent ReadLanguageFile(const std::string& path)
     for (int i = 0; i < count; ++i) {
         Ref<IHierStorage> entry = strings->GetChild("string", i);
         if (!entry) continue;
-        std::string name = entry->GetAttribute("name", Variant("")).ToText();
+        std::string name = entry->GetAttribute("name", TVariant("")).ToText();
         if (!name.empty()) content.entries.emplace_back(std::move(name), entry->GetText().ToText());
     }
     return content;

@@ -8,7 +8,7 @@
 
 namespace glint {
 
-struct LanguageFileContent {
+struct TLanguageFileContent {
     bool opened = false;     // the file could be read
     bool hasStrings = false; // it held a "strings" element
     std::string id;
@@ -16,7 +16,7 @@ struct LanguageFileContent {
     std::vector<std::pair<std::string, std::string>> entries; // (name, text), names not empty
 };
 
-// A file that cannot be opened gives opened = false; one that does not parse raises EngineError.
-LanguageFileContent ReadLanguageFile(const std::string& path);
+// A file that cannot be opened gives opened = false; one that does not parse raises TEngineError.
+TLanguageFileContent ReadLanguageFile(const std::string& path);
 
 } // namespace glint

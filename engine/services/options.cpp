@@ -13,21 +13,21 @@ namespace glint {
 
 namespace {
 
-struct OptionsStore {
+struct TOptionsStore {
     Ref<IHierStorage> root;
     // The file on disk could not be read: it is kept aside before the first save replaces it.
     bool keepAsideBeforeSave = false;
 };
 
-std::unique_ptr<OptionsStore>& Store()
+std::unique_ptr<TOptionsStore>& Store()
 {
-    static std::unique_ptr<OptionsStore> store;
+    static std::unique_ptr<TOptionsStore> store;
     return store;
 }
 
 IHierStorage* Loaded()
 {
-    OptionsStore* store = Store().get();
+    TOptionsStore* store = Store().get();
     if (!store) return nullptr;
     if (store->root) return store->root.Get();
     const std::string text = ReadUserFile(product::kOptionsFile);
@@ -36,7 +36,7 @@ IHierStorage* Loaded()
             const std::string xml = TCipher_Xtea(product::kOptionsKey).Code(text, 1, 16);
             Ref<IHierStorage> parsed = ParseStorage(xml);
             if (parsed && !parsed->GetName().empty()) store->root = parsed;
-        } catch (const EngineError& e) {
+        } catch (const TEngineError& e) {
             LogError("options", std::string("options file does not parse: ") + e.what());
         }
         if (!store->root) store->keepAsideBeforeSave = true;
@@ -67,7 +67,7 @@ bool SetOption(std::string_view name, std::string_view value)
     Ref<IHierStorage> child = root->FindChild(name);
     if (!child) child = root->AddChild(name);
     if (!child) return false;
-    child->SetText(Variant(value));
+    child->SetText(TVariant(value));
 
     auto* rootDocument = dynamic_cast<IHierStorageRoot*>(root);
     if (!rootDocument) return false;
@@ -79,7 +79,7 @@ bool SetOption(std::string_view name, std::string_view value)
     return WriteUserFile(text, product::kOptionsFile);
 }
 
-void StartOptionsStore() { Store() = std::make_unique<OptionsStore>(); }
+void StartOptionsStore() { Store() = std::make_unique<TOptionsStore>(); }
 void EndOptionsStore() { Store().reset(); }
 
 } // namespace glint

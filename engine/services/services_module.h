@@ -9,7 +9,7 @@ void StartServices();
 void EndServices();
 // The engine routines' step: the data-archive extension, the default language file, the
 // program folder as the current folder, and the default language table. A default language
-// file that does not parse raises EngineError.
+// file that does not parse raises TEngineError.
 void StartEngineRoutines();
 // The product values' step, last: the texts translated once at start.
 void StartProductValues();

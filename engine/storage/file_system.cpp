@@ -119,7 +119,7 @@ std::string GetCurrentFolder()
 
 bool CreateFolderChain(std::string_view path)
 {
-    if (path.empty()) throw EngineError("CreateFolderChain: empty path");
+    if (path.empty()) throw TEngineError("CreateFolderChain: empty path");
     const std::string native = ResolveNativePath(path);
     // Each prefix that ends at a separator, then the whole path; existing ones are skipped.
     // The file-system root needs no creating.

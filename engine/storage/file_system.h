@@ -25,7 +25,7 @@ bool FolderExists(std::string_view path); // a folder
 std::string GetCurrentFolder();
 
 // Creates the folder and its missing parents; true when it exists afterwards. A trailing "\"
-// is ignored. An empty path raises EngineError.
+// is ignored. An empty path raises TEngineError.
 bool CreateFolderChain(std::string_view path);
 
 // Replaces the file's content so that a crash or a full disk never leaves it half written:

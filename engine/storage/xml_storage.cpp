@@ -34,9 +34,9 @@ constexpr int kMaxFallbackDepth = 8;
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
 
-pugi::xml_node ToNode(XmlNodeHandle handle) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(handle.node)); }
+pugi::xml_node ToNode(TXmlNodeHandle handle) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(handle.node)); }
 
-XmlNodeHandle ToHandle(pugi::xml_node node) { return XmlNodeHandle{node.internal_object()}; }
+TXmlNodeHandle ToHandle(pugi::xml_node node) { return TXmlNodeHandle{node.internal_object()}; }
 
 bool IsTextNode(pugi::xml_node node)
 {
@@ -44,7 +44,7 @@ bool IsTextNode(pugi::xml_node node)
 }
 
 // A writer's text: the variant's text form, or "" when that is not well-formed UTF-8.
-std::string WritableText(const Variant& value)
+std::string WritableText(const TVariant& value)
 {
     std::string text = value.ToText();
     if (!IsWellFormedUtf8(text)) text.clear();
@@ -52,7 +52,7 @@ std::string WritableText(const Variant& value)
 }
 
 // Read results are compared with the default as texts, as the stored values are texts.
-bool EqualsDefault(const Variant& value, const Variant& defaultValue) { return value.ToText() == defaultValue.ToText(); }
+bool EqualsDefault(const TVariant& value, const TVariant& defaultValue) { return value.ToText() == defaultValue.ToText(); }
 
 std::string PrintNode(pugi::xml_node node)
 {
@@ -85,7 +85,7 @@ pugi::xml_node FirstChildElement(pugi::xml_node node, std::string_view name)
     return {};
 }
 
-struct DepthCheck : pugi::xml_tree_walker {
+struct TDepthCheck : pugi::xml_tree_walker {
     bool tooDeep = false;
     bool for_each(pugi::xml_node&) override
     {
@@ -94,12 +94,12 @@ struct DepthCheck : pugi::xml_tree_walker {
     }
 };
 
-class FallbackDepthGuard {
+class TFallbackDepthGuard {
 public:
-    FallbackDepthGuard() { ++s_depth; }
-    ~FallbackDepthGuard() { --s_depth; }
-    FallbackDepthGuard(const FallbackDepthGuard&) = delete;
-    FallbackDepthGuard& operator=(const FallbackDepthGuard&) = delete;
+    TFallbackDepthGuard() { ++s_depth; }
+    ~TFallbackDepthGuard() { --s_depth; }
+    TFallbackDepthGuard(const TFallbackDepthGuard&) = delete;
+    TFallbackDepthGuard& operator=(const TFallbackDepthGuard&) = delete;
     static bool Exhausted() { return s_depth >= kMaxFallbackDepth; }
 
 private:
@@ -144,16 +144,16 @@ private:
 
 namespace {
 
-struct ParsedText {
+struct TParsedText {
     Ref<TXMLDocument> document; // nothing: the text was rejected
     std::string error;
     bool HasRoot() const { return document && document->document.document_element(); }
 };
 
 // The encoding rules, then the parse. A document without any element is a parsed document.
-ParsedText ParseText(std::string_view bytes)
+TParsedText ParseText(std::string_view bytes)
 {
-    const DecodedXmlText decoded = DecodeXmlText(bytes);
+    const TDecodedXmlText decoded = DecodeXmlText(bytes);
     const std::string_view text = decoded.Text(bytes);
     Ref<TXMLDocument> document(new TXMLDocument());
     const pugi::xml_parse_result result =
@@ -162,10 +162,10 @@ ParsedText ParseText(std::string_view bytes)
     if (!result) {
         return {nullptr, std::string(result.description()) + " at offset " + std::to_string(result.offset)};
     }
-    DepthCheck depth;
+    TDepthCheck depth;
     document->document.traverse(depth);
     if (depth.tooDeep) return {nullptr, "elements nested deeper than " + std::to_string(kMaxXmlDepth)};
-    if (decoded.form == DecodedXmlText::Form::Converted) {
+    if (decoded.form == TDecodedXmlText::Form::Converted) {
         // The document now holds Unicode and is written back as UTF-8; a declaration that
         // still named the old encoding would have the text converted a second time on load.
         pugi::xml_node declaration = document->document.first_child();
@@ -195,30 +195,30 @@ public:
 
     std::string GetAttributeName(int index) override { return AttributeAt(m_node, index).name(); }
 
-    Variant GetAttributeValue(int index, const Variant& defaultValue) override
+    TVariant GetAttributeValue(int index, const TVariant& defaultValue) override
     {
         const pugi::xml_attribute a = AttributeAt(m_node, index);
         if (!a) return defaultValue;
-        Variant result(std::string(a.value()));
+        TVariant result(std::string(a.value()));
         if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(a.name(), defaultValue);
         return result;
     }
 
-    Variant GetAttribute(std::string_view name, const Variant& defaultValue) override
+    TVariant GetAttribute(std::string_view name, const TVariant& defaultValue) override
     {
         const pugi::xml_attribute a = FindAttribute(m_node, name);
-        Variant result = a ? Variant(std::string(a.value())) : defaultValue;
+        TVariant result = a ? TVariant(std::string(a.value())) : defaultValue;
         if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(name, defaultValue);
         return result;
     }
 
-    void SetAttributeValue(int index, const Variant& value) override
+    void SetAttributeValue(int index, const TVariant& value) override
     {
         pugi::xml_attribute a = AttributeAt(m_node, index);
         if (a) SetAttributeText(a, value);
     }
 
-    void SetAttribute(std::string_view name, const Variant& value) override
+    void SetAttribute(std::string_view name, const TVariant& value) override
     {
         if (m_node.type() != pugi::node_element) return;
         pugi::xml_attribute a = FindAttribute(m_node, name);
@@ -276,17 +276,17 @@ public:
         return c ? MakeStorage(c) : nullptr;
     }
 
-    Variant GetText() override
+    TVariant GetText() override
     {
-        if (IsTextNode(m_node)) return Variant(std::string(m_node.value()));
+        if (IsTextNode(m_node)) return TVariant(std::string(m_node.value()));
         std::string text;
         for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
             if (IsTextNode(c)) text += c.value();
         }
-        return Variant(std::move(text));
+        return TVariant(std::move(text));
     }
 
-    void SetText(const Variant& value) override
+    void SetText(const TVariant& value) override
     {
         const std::string text = WritableText(value);
         if (IsTextNode(m_node)) {
@@ -302,13 +302,13 @@ public:
         if (!text.empty()) m_node.prepend_child(pugi::node_pcdata).set_value(text.c_str());
     }
 
-    Variant GetChildText(std::string_view name) override
+    TVariant GetChildText(std::string_view name) override
     {
         const Ref<IHierStorage> child = GetChild(name, 0);
-        return child ? child->GetText() : Variant();
+        return child ? child->GetText() : TVariant();
     }
 
-    void SetChildText(std::string_view name, const Variant& value) override
+    void SetChildText(std::string_view name, const TVariant& value) override
     {
         if (const Ref<IHierStorage> child = OwnChildOrNew(name)) child->SetText(value);
     }
@@ -332,16 +332,16 @@ public:
 
     std::string GetXML() override { return m_node ? PrintNode(m_node) : std::string(); }
 
-    Variant GetContent() override
+    TVariant GetContent() override
     {
         const pugi::xml_node first = m_node.first_child();
         if (!first || (!first.next_sibling() && IsTextNode(first))) return GetText();
         std::string inner;
         for (pugi::xml_node c = first; c; c = c.next_sibling()) inner += PrintNode(c);
-        return Variant(std::move(inner));
+        return TVariant(std::move(inner));
     }
 
-    void SetContent(const Variant& value) override
+    void SetContent(const TVariant& value) override
     {
         const Ref<IHierStorage> parsed = ParseStorage(WritableText(value));
         if (parsed->GetNode()) {
@@ -351,13 +351,13 @@ public:
         }
     }
 
-    Variant GetChildContent(std::string_view name) override
+    TVariant GetChildContent(std::string_view name) override
     {
         const Ref<IHierStorage> child = GetChild(name, 0);
-        return child ? child->GetContent() : Variant();
+        return child ? child->GetContent() : TVariant();
     }
 
-    void SetChildContent(std::string_view name, const Variant& value) override
+    void SetChildContent(std::string_view name, const TVariant& value) override
     {
         if (const Ref<IHierStorage> child = OwnChildOrNew(name)) child->SetContent(value);
     }
@@ -380,7 +380,7 @@ public:
         return current ? MakeStorage(current) : nullptr;
     }
 
-    void Bind(XmlNodeHandle handle, TXMLDocument* document) override
+    void Bind(TXmlNodeHandle handle, TXMLDocument* document) override
     {
         const pugi::xml_node node = ToNode(handle);
         if (!node || document == nullptr) {
@@ -393,10 +393,10 @@ public:
         // Opened before anything changes, so that a fall-back that raises leaves us as we were.
         Ref<IXMLStorageSlave> fallback;
         if (!spec.empty()) {
-            if (FallbackDepthGuard::Exhausted()) {
+            if (TFallbackDepthGuard::Exhausted()) {
                 LogError(kTag, "fall-back storages nested too deep, not opened: " + spec);
             } else {
-                FallbackDepthGuard guard;
+                TFallbackDepthGuard guard;
                 fallback = Query<IXMLStorageSlave>(OpenStorageSpec(spec));
             }
         }
@@ -416,7 +416,7 @@ public:
         m_node = pugi::xml_node();
     }
 
-    XmlNodeHandle GetNode() override { return ToHandle(m_node); }
+    TXmlNodeHandle GetNode() override { return ToHandle(m_node); }
 
     // --- IHierStorageRoot ---
 
@@ -458,7 +458,7 @@ public:
     {
         const std::string dataPath = NormalizeDataPath(path);
         if (StartsWithText(dataPath, "res:")) return true;
-        if (!WriteFileAtomically(dataPath, SaveToText())) throw EngineError("cannot write storage file " + dataPath);
+        if (!WriteFileAtomically(dataPath, SaveToText())) throw TEngineError("cannot write storage file " + dataPath);
         return true;
     }
 
@@ -490,7 +490,7 @@ public:
     pugi::xml_node Node() const { return m_node; }
 
 private:
-    static void SetAttributeText(pugi::xml_attribute a, const Variant& value)
+    static void SetAttributeText(pugi::xml_attribute a, const TVariant& value)
     {
         const std::string text = WritableText(value);
         a.set_value(text.c_str());
@@ -528,7 +528,7 @@ private:
 
     [[nodiscard]] bool BindParsed(std::string_view bytes, std::string_view source)
     {
-        ParsedText parsed = ParseText(bytes);
+        TParsedText parsed = ParseText(bytes);
         if (!parsed.document) {
             LogError(kTag, std::string(source) + " does not parse: " + parsed.error);
             return false;
@@ -564,9 +564,9 @@ void TXMLDocument::UnbindSubtree(pugi::xml_node node)
 
 Ref<IHierStorage> ParseStorage(std::string_view text)
 {
-    ParsedText parsed = ParseText(text);
+    TParsedText parsed = ParseText(text);
     // The caller that takes the failure path says so; a line here would say it twice.
-    if (!parsed.document) throw EngineError("XML text does not parse: " + parsed.error);
+    if (!parsed.document) throw TEngineError("XML text does not parse: " + parsed.error);
     Ref<TXMLStorage> storage(new TXMLStorage());
     if (parsed.HasRoot()) storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
     return storage;
@@ -588,36 +588,36 @@ Ref<IHierStorageRoot> NewStorage(std::string_view rootName)
 
 namespace {
 
-struct StorageSpec {
+struct TStorageSpec {
     std::string file;
     std::string key;
 };
 
-std::optional<StorageSpec> ReadSpec(std::string_view spec)
+std::optional<TStorageSpec> ReadSpec(std::string_view spec)
 {
     std::optional<std::string> file = FindParam(spec, "file", '\\', '=');
     if (!file || file->empty()) return std::nullopt;
-    return StorageSpec{std::move(*file), FindParam(spec, "cryptkey", '\\', '=').value_or(std::string())};
+    return TStorageSpec{std::move(*file), FindParam(spec, "cryptkey", '\\', '=').value_or(std::string())};
 }
 
 } // namespace
 
 Ref<IHierStorage> OpenStorageSpec(std::string_view spec)
 {
-    const std::optional<StorageSpec> parts = ReadSpec(spec);
+    const std::optional<TStorageSpec> parts = ReadSpec(spec);
     if (!parts) return nullptr;
     std::string text = ReadDataFile(parts->file);
     if (!parts->key.empty()) text = TCipher_Xtea(parts->key).Code(text, TCipher::kDecipher, TCipher::kHexFormat);
     try {
         return ParseStorage(text);
-    } catch (const EngineError& error) {
-        throw EngineError("storage file " + parts->file + ": " + error.what());
+    } catch (const TEngineError& error) {
+        throw TEngineError("storage file " + parts->file + ": " + error.what());
     }
 }
 
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
 {
-    const std::optional<StorageSpec> parts = ReadSpec(spec);
+    const std::optional<TStorageSpec> parts = ReadSpec(spec);
     if (!parts) return;
     const Ref<IHierStorageRoot> root = Query<IHierStorageRoot>(storage);
     if (!root) {
@@ -633,7 +633,7 @@ void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
     const std::string folder = cut == std::string::npos ? "" : file.substr(0, cut);
     const std::string chain = file.front() == '\\' ? folder : GetCurrentFolder() + "\\" + folder;
     if (!chain.empty()) CreateFolderChain(chain);
-    if (!WriteFileAtomically(file, text)) throw EngineError("cannot write storage file " + file);
+    if (!WriteFileAtomically(file, text)) throw TEngineError("cannot write storage file " + file);
 }
 
 std::string WideToAnsi(std::u16string_view wide) { return Utf16ToUtf8(wide); }

@@ -24,7 +24,7 @@ int64_t StepOf(double scale) { return TruncSaturate(65536.0 / scale); }
 
 bool UsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
 
-struct Sampler {
+struct TSampler {
     uint32_t** rows; // the source's rows
     int width;
     int height;
@@ -60,11 +60,11 @@ struct Sampler {
     }
 };
 
-Sampler MakeSampler(ISurface& source, std::vector<uint32_t*>& rows, bool destHasAlpha, bool smooth)
+TSampler MakeSampler(ISurface& source, std::vector<uint32_t*>& rows, bool destHasAlpha, bool smooth)
 {
     rows.resize(static_cast<std::size_t>(source.GetHeight()));
     for (int y = 0; y < source.GetHeight(); ++y) rows[static_cast<std::size_t>(y)] = source.ScanLine(y);
-    return Sampler{rows.data(), source.GetWidth(), source.GetHeight(), destHasAlpha, smooth};
+    return TSampler{rows.data(), source.GetWidth(), source.GetHeight(), destHasAlpha, smooth};
 }
 
 bool IsRightAngle(double angle) { return angle == 0.0 || angle == 90.0 || angle == 180.0 || angle == 270.0; }
@@ -121,7 +121,7 @@ bool TSurface::DrawTransformed(ISurface* source, TPoint centre, double angle, bo
     }
 
     std::vector<uint32_t*> sourceRows;
-    const Sampler sampler = MakeSampler(*source, sourceRows, m_hasAlpha, smooth);
+    const TSampler sampler = MakeSampler(*source, sourceRows, m_hasAlpha, smooth);
     for (int y = top; y < bottom; ++y) {
         uint32_t* row = m_rows[static_cast<std::size_t>(y)];
         int64_t u = kOne * px + stepXC * (left - px) - stepXS * (y - py) + offU;
@@ -149,7 +149,7 @@ bool TSurface::DrawScaled(ISurface* source, bool smooth, double scaleX, double s
     const int64_t startY = (stepY < 0 ? kOne * source->GetHeight() : 0) + RoundHalfEven(offsetY * 65536.0);
 
     std::vector<uint32_t*> sourceRows;
-    const Sampler sampler = MakeSampler(*source, sourceRows, m_hasAlpha, smooth);
+    const TSampler sampler = MakeSampler(*source, sourceRows, m_hasAlpha, smooth);
     for (int y = 0; y < m_height; ++y) {
         uint32_t* row = m_rows[static_cast<std::size_t>(y)];
         const int64_t v = startY + y * stepY;

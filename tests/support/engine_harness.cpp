@@ -84,7 +84,7 @@ EngineTest::EngineTest(std::filesystem::path programFolder)
     setenv("XDG_DATA_HOME", (m_temp.Path() / "user").c_str(), 1);
     SetAppPath(m_app.string());
     m_modules.Start();
-    m_gameKey.emplace(ScopedTypeKey::Of<TTestGame>());
+    m_gameKey.emplace(TScopedTypeKey::Of<TTestGame>());
 }
 
 EngineTest::~EngineTest()
@@ -110,7 +110,7 @@ std::unique_ptr<IPlatformWindow> EngineTest::MakeWindow()
 std::unique_ptr<IAudioDevice> EngineTest::MakeAudioDevice()
 {
     if (!m_withAudio) return nullptr;
-    auto device = std::make_unique<RecordingAudioDevice>();
+    auto device = std::make_unique<TRecordingAudioDevice>();
     device->SetInitResult(m_audioStarts);
     m_audio = device.get();
     return device;
@@ -191,17 +191,17 @@ std::vector<std::string> EngineTest::SessionLines() const
     return lines;
 }
 
-std::vector<AudioCall> EngineTest::ChannelCalls() const
+std::vector<TAudioCall> EngineTest::ChannelCalls() const
 {
-    std::vector<AudioCall> calls;
-    for (const AudioCall& call : m_audio->Calls()) {
+    std::vector<TAudioCall> calls;
+    for (const TAudioCall& call : m_audio->Calls()) {
         switch (call.op) {
-        case AudioOp::ChannelSetAttributes:
-        case AudioOp::ChannelSlideAttributes:
-        case AudioOp::ChannelPlay:
-        case AudioOp::ChannelPause:
-        case AudioOp::ChannelStop:
-        case AudioOp::SampleStop:
+        case TAudioOp::ChannelSetAttributes:
+        case TAudioOp::ChannelSlideAttributes:
+        case TAudioOp::ChannelPlay:
+        case TAudioOp::ChannelPause:
+        case TAudioOp::ChannelStop:
+        case TAudioOp::SampleStop:
             calls.push_back(call);
             break;
         default:

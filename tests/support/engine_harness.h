@@ -106,11 +106,11 @@ protected:
     TEngine& Engine() { return *m_engine; }
     TTestGame& Game();
     THeadlessWindow& Window() { return *m_window; }
-    RecordingAudioDevice& Audio() { return *m_audio; }
+    TRecordingAudioDevice& Audio() { return *m_audio; }
     // The "session" lines of the statistics log.
     std::vector<std::string> SessionLines() const;
     // The device calls that act on channels (no activity tests, no channel requests).
-    std::vector<AudioCall> ChannelCalls() const;
+    std::vector<TAudioCall> ChannelCalls() const;
 
     TempDir m_temp;
     std::filesystem::path m_app; // the program folder
@@ -118,7 +118,7 @@ protected:
     TModuleSequence m_modules;
     Ref<TEngine> m_engine;
     THeadlessWindow* m_window = nullptr;       // owned by the engine
-    RecordingAudioDevice* m_audio = nullptr;   // owned by the engine's audio
+    TRecordingAudioDevice* m_audio = nullptr;   // owned by the engine's audio
     std::uint32_t m_startTicks = 1000;
     bool m_withAudio = true;
     bool m_audioStarts = true;
@@ -131,7 +131,7 @@ private:
     std::filesystem::path m_oldFolder;
     std::string m_oldXdg;
     bool m_hadXdg = false;
-    std::optional<ScopedTypeKey> m_gameKey;
+    std::optional<TScopedTypeKey> m_gameKey;
 };
 
 } // namespace glint::test

@@ -16,7 +16,7 @@ void TEvalFunction::LoadFromStorage(IHierStorage* element)
 void TEvalFunction::SaveToStorage(IHierStorage* element)
 {
     TFunction::SaveToStorage(element);
-    if (element && !m_expression.empty()) element->SetChildText("expression", Variant(m_expression));
+    if (element && !m_expression.empty()) element->SetChildText("expression", TVariant(m_expression));
 }
 
 void TEvalFunction::DoSetOwner(IFunctionOwner* owner)
@@ -57,14 +57,14 @@ void TEvalFunction::Compile()
             if (name.empty()) continue; // no line can name it
             m_parser->AddVariable(name, Space().GetCellAddressByName(name));
         }
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         Reset();
         Fail("cell \"" + name + "\" cannot be a variable: " + error.what());
         return;
     }
     try {
         (void)m_parser->AddExpressions(m_expression);
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         Reset();
         Fail(std::string("the expression does not compile: ") + error.what());
     }
@@ -75,7 +75,7 @@ void TEvalFunction::DoCalculate()
     if (!m_compiled || !m_parser) return;
     try {
         (void)m_parser->EvaluateAll();
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         Reset();
         Fail(std::string("the expression failed: ") + error.what());
     }

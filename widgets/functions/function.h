@@ -54,7 +54,7 @@ public:
 class IFunctionCollection : public virtual ICollection {
 public:
     // By position (integer) or name (text, any case).
-    virtual Ref<IFunction> GetFunction(const Variant& key) = 0;
+    virtual Ref<IFunction> GetFunction(const TVariant& key) = 0;
     virtual Ref<IFunction> GetFunctionByIndex(int index) = 0;
     virtual Ref<IFunction> GetFunctionByName(std::string_view name) = 0;
     // Adds under the function's name as it stands: a name already present, or a second
@@ -132,7 +132,7 @@ class TFunctionCollection : public TTypedCreationPersistItemCollection, public v
 public:
     void Init() override;
 
-    Ref<IFunction> GetFunction(const Variant& key) override { return Items().GetAs<IFunction>(key); }
+    Ref<IFunction> GetFunction(const TVariant& key) override { return Items().GetAs<IFunction>(key); }
     Ref<IFunction> GetFunctionByIndex(int index) override { return Items().GetAsAt<IFunction>(index); }
     Ref<IFunction> GetFunctionByName(std::string_view name) override;
     bool AddFunction(Ref<IFunction> function) override;

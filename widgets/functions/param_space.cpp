@@ -118,7 +118,7 @@ void TParamDefCollection::Init()
     SetTagNames("paramdefs", "paramdef");
 }
 
-Ref<IParamDef> TParamDefCollection::GetDef(const Variant& key) { return Items().GetAs<IParamDef>(key); }
+Ref<IParamDef> TParamDefCollection::GetDef(const TVariant& key) { return Items().GetAs<IParamDef>(key); }
 Ref<IParamDef> TParamDefCollection::GetDefByIndex(int index) { return Items().GetAsAt<IParamDef>(index); }
 
 Ref<IParamDef> TParamDefCollection::GetDefByName(std::string_view name)
@@ -207,7 +207,7 @@ int TParamDefCollection::GetRowCount(int col)
 
 uint64_t TParamDefCollection::GetLayoutStamp() { return CurrentLayout().stamp; }
 
-void TParamDefCollection::Delete(const Variant& address)
+void TParamDefCollection::Delete(const TVariant& address)
 {
     Invalidate();
     TPersistItemCollection::Delete(address);

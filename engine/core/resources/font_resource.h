@@ -45,7 +45,7 @@ private:
 class TSymbolCollection : public TStaticCreationPersistItemCollection, public virtual ISymbolCollection {
 public:
     void Init() override;
-    Ref<ISymbol> GetSymbol(const Variant& address) override;
+    Ref<ISymbol> GetSymbol(const TVariant& address) override;
     bool AddSymbol(Ref<ISymbol> symbol) override;
 };
 

@@ -44,8 +44,8 @@ std::vector<ListedResource> ShippedResources()
             for (int i = 0; content && i < content->GetChildCount("resource"); ++i) {
                 Ref<IHierStorage> resource = content->GetChild("resource", i);
                 listed.push_back({std::string("data\\") + folder + "\\" + entry.path().filename().string(),
-                                  resource->GetAttribute("name", Variant("")).ToText(),
-                                  resource->GetAttribute("type", Variant("")).ToText()});
+                                  resource->GetAttribute("name", TVariant("")).ToText(),
+                                  resource->GetAttribute("type", TVariant("")).ToText()});
             }
         }
     }
@@ -57,12 +57,12 @@ protected:
     ShippedDataTest() : EngineTest(GLINT_GAME_DIR)
     {
         // The real mixer, without an output: a sound that does not decode gets no handle.
-        SetAudioDeviceFactory([] { return std::make_unique<Mixer>(nullptr, &DecodeWavWithSdl); });
+        SetAudioDeviceFactory([] { return std::make_unique<TMixer>(nullptr, &DecodeWavWithSdl); });
         m_engine = Create<TEngine>();
     }
 
     // The game object does not exist yet: the recording game stands in under its key.
-    ScopedTypeKey m_game = ScopedTypeKey::Of<test::TTestGame>("Game");
+    TScopedTypeKey m_game = TScopedTypeKey::Of<test::TTestGame>("Game");
 };
 
 TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)

@@ -24,7 +24,7 @@ TEST_F(EngineStartTest, StartLoadsTheGameAndRunUntilClosedEndsWithOneSession)
     EXPECT_EQ(Window().CreateCount(), 1u);
     EXPECT_FALSE(Window().IsShown());
     EXPECT_EQ(Window().Captions(), std::vector<std::string>{"glintmarsh"});
-    EXPECT_EQ(Audio().Calls(AudioOp::Init).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::Init).size(), 1u);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_app));
 
     RunFrames(150);
@@ -44,7 +44,7 @@ TEST_F(EngineStartTest, StartLoadsTheGameAndRunUntilClosedEndsWithOneSession)
     // 150 frames of 10 ms each.
     EXPECT_NE(lines[0].find(";event_type=session;duration=1;updateduration=1;frames=150"), std::string::npos)
         << lines[0];
-    EXPECT_EQ(Audio().Calls(AudioOp::Free).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::Free).size(), 1u);
 }
 
 struct FailedStart {
@@ -119,7 +119,7 @@ TEST_F(EngineStartTest, AudioThatDoesNotStartStaysOff)
     WriteGame();
     ASSERT_TRUE(Start());
     EXPECT_EQ(m_engine->LoadSample("a.wav", 1, false), kNoAudioHandle);
-    m_engine->SetEngineParam("MusicVolume", Variant("50"));
+    m_engine->SetEngineParam("MusicVolume", TVariant("50"));
     EXPECT_EQ(Audio().Calls().size(), 1u); // Init, and nothing after it
 }
 

@@ -130,20 +130,20 @@ TEST(TruncAndFloorTest, SaturateOrAnswerNothingOutsideTheRange)
 
 TEST(VariantTest, ConversionsAnswerNoValueWhereTheTextDoesNotConvert)
 {
-    EXPECT_EQ(Variant("12").ToInt(), 12);
-    EXPECT_EQ(Variant("twelve").ToInt(), std::nullopt);
-    EXPECT_EQ(Variant().ToInt(), std::nullopt);
-    EXPECT_EQ(Variant::Null().ToInt(), std::nullopt);
-    EXPECT_EQ(Variant(2.5).ToInt(), 2);
-    EXPECT_EQ(Variant(1e30).ToInt(), std::nullopt);
-    EXPECT_EQ(Variant("0.5").ToFloat(), 0.5);
-    EXPECT_EQ(Variant("yes").ToBool(), true);
-    EXPECT_EQ(Variant("Yes").ToBool(), std::nullopt);
-    EXPECT_EQ(Variant(12).ToText(), "12");
-    EXPECT_EQ(Variant(true).ToText(), "yes");
-    EXPECT_EQ(Variant(0.25).ToText(), "0.25");
-    EXPECT_EQ(Variant::Null().ToText(), "");
-    EXPECT_FALSE(Variant("5") == Variant(5)); // a text is a key, an integer a position
+    EXPECT_EQ(TVariant("12").ToInt(), 12);
+    EXPECT_EQ(TVariant("twelve").ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant().ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant::Null().ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant(2.5).ToInt(), 2);
+    EXPECT_EQ(TVariant(1e30).ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant("0.5").ToFloat(), 0.5);
+    EXPECT_EQ(TVariant("yes").ToBool(), true);
+    EXPECT_EQ(TVariant("Yes").ToBool(), std::nullopt);
+    EXPECT_EQ(TVariant(12).ToText(), "12");
+    EXPECT_EQ(TVariant(true).ToText(), "yes");
+    EXPECT_EQ(TVariant(0.25).ToText(), "0.25");
+    EXPECT_EQ(TVariant::Null().ToText(), "");
+    EXPECT_FALSE(TVariant("5") == TVariant(5)); // a text is a key, an integer a position
 }
 
 } // namespace

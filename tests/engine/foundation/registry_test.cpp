@@ -29,9 +29,9 @@ public:
 
 class RegistryTest : public ::testing::Test {
 protected:
-    ScopedTypeKey m_sound = ScopedTypeKey::Of<Recorder>("Sound");
-    ScopedTypeKey m_alias = ScopedTypeKey::Of<Recorder>("SoundAlias");
-    ScopedTypeKey m_other = ScopedTypeKey::Of<OtherRecorder>("Other");
+    TScopedTypeKey m_sound = TScopedTypeKey::Of<Recorder>("Sound");
+    TScopedTypeKey m_alias = TScopedTypeKey::Of<Recorder>("SoundAlias");
+    TScopedTypeKey m_other = TScopedTypeKey::Of<OtherRecorder>("Other");
 };
 
 Recorder* AsRecorder(const Ref<TAbstractObject>& object) { return dynamic_cast<Recorder*>(object.Get()); }
@@ -78,15 +78,15 @@ TEST_F(RegistryTest, TypeKeyOfAnswersTheFirstRegisteredKey)
 
 TEST_F(RegistryTest, AClassRegistersUnderTheKeyItDeclares)
 {
-    const ScopedTypeKey keyed = ScopedTypeKey::Of<Keyed>();
+    const TScopedTypeKey keyed = TScopedTypeKey::Of<Keyed>();
     EXPECT_EQ(TypeKeyOf<Keyed>(), "KeyedClass");
     EXPECT_EQ(typeid(*CreateByTypeString("keyedclass")), typeid(Keyed));
 }
 
 TEST(RegistryKeysTest, TypeKeyOfFollowsTheKeysThatRemain)
 {
-    std::optional<ScopedTypeKey> first(ScopedTypeKey::Of<Recorder>("First"));
-    const ScopedTypeKey second = ScopedTypeKey::Of<Recorder>("Second");
+    std::optional<TScopedTypeKey> first(TScopedTypeKey::Of<Recorder>("First"));
+    const TScopedTypeKey second = TScopedTypeKey::Of<Recorder>("Second");
     EXPECT_EQ(TypeKeyOf<Recorder>(), "First");
     first.reset();
     EXPECT_EQ(TypeKeyOf<Recorder>(), "Second");
@@ -95,7 +95,7 @@ TEST(RegistryKeysTest, TypeKeyOfFollowsTheKeysThatRemain)
 
 TEST_F(RegistryTest, RegisteringAKeyTwiceIsRefused)
 {
-    EXPECT_THROW(RegisterTypeKey<OtherRecorder>("SOUND"), EngineError);
+    EXPECT_THROW(RegisterTypeKey<OtherRecorder>("SOUND"), TEngineError);
     // The first registration stands.
     EXPECT_EQ(typeid(*CreateByTypeString("Sound")), typeid(Recorder));
     EXPECT_EQ(TypeKeyOf<OtherRecorder>(), "Other");

@@ -83,7 +83,7 @@ TEST_F(LanguageTest, MissingAndBrokenFiles)
     EXPECT_EQ(Translate("[%anything%]", false), "[]");
     const auto broken = m_temp.Write("broken.lng", "<language><strings>");
     SetDefaultLanguageFile(ToDataPath(broken.string()));
-    EXPECT_THROW(LoadLanguage(""), EngineError);
+    EXPECT_THROW(LoadLanguage(""), TEngineError);
     const auto noStrings = m_temp.Write("empty.lng", "<language id=\"de\" name=\"Deutsch\"/>");
     SetDefaultLanguageFile(ToDataPath(noStrings.string()));
     EXPECT_FALSE(LoadLanguage(""));

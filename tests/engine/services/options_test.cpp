@@ -103,7 +103,7 @@ TEST_F(OptionsTest, AfterStartUpTheProgramWritesOnlyIntoItsOwnAndThePlayersFolde
     test::LogCapture log;
     const std::string outside = (m_temp.Path() / "outside.xml").string();
     Ref<IHierStorage> storage = ParseStorage("<a/>");
-    EXPECT_THROW(WriteStorageSpec(storage.Get(), "file=" + outside), EngineError);
+    EXPECT_THROW(WriteStorageSpec(storage.Get(), "file=" + outside), TEngineError);
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_NO_THROW(WriteStorageSpec(storage.Get(), "file=" + UserFolder() + "inside.xml"));
     EXPECT_TRUE(std::filesystem::exists(UserFolder() + "inside.xml"));
@@ -114,7 +114,7 @@ class StatLogTest : public OptionsTest {
 protected:
     StatLogTest()
     {
-        SetLogClock([] { return LocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
+        SetLogClock([] { return TLocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
     }
     ~StatLogTest() override { SetLogClock(nullptr); }
     test::LogCapture m_log;
