@@ -27,7 +27,7 @@ glint::Ref<glint::IEngineApplication> StartEngine()
     try {
         glint::Ref<glint::IEngineApplication> engine = glint::Create<glint::TEngine>("");
         // Initialize has said what failed.
-        if (!engine->Initialize(glint::product::kGameDescriptionFile)) return nullptr;
+        if (!engine->Initialize(glint::kGameDescriptionFile)) return nullptr;
         return engine;
     } catch (const glint::TEngineError& error) {
         glint::LogError(kTag, std::string("the engine did not start: ") + error.what());

@@ -74,7 +74,7 @@ void IdleFrame(benchmark::State& state)
     const std::filesystem::path oldFolder = std::filesystem::current_path();
     SetAppPath((folder / "app").string());
     std::ofstream(folder / "app" / "data" / "ini" / "glintmarsh.ini", std::ios::binary)
-        << TCipher_Xtea(product::kEngineDataKey)
+        << TCipher_Xtea(kEngineDataKey)
                .Code(R"(<game type="BenchIdleGame" name="bench"/>)", TCipher::kEncipher, TCipher::kHexFormat);
     THeadlessWindow* window = nullptr;
     TPlatformSetup platform;
@@ -89,7 +89,7 @@ void IdleFrame(benchmark::State& state)
         modules.Start();
         const TScopedTypeKey key = TScopedTypeKey::Of<TIdleGame>();
         Ref<TEngine> engine = Create<TEngine>();
-        if (!engine->Initialize(product::kGameDescriptionFile)) {
+        if (!engine->Initialize(kGameDescriptionFile)) {
             state.SkipWithError("the engine did not start");
         } else {
             engine->SetEngineParam("ScreenWidth", TVariant(std::to_string(kWidth)));

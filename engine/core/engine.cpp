@@ -116,7 +116,7 @@ void TEngine::SetDefaults()
     m_params->SetValue("ScreenHeight", TVariant("480"));
     m_params->SetValue("ScreenBPP", TVariant("0"));
     m_params->SetValue("FullScreenMode", TVariant("no"));
-    m_params->SetValue("ApplicationCaption", TVariant(product::kProductFolderName));
+    m_params->SetValue("ApplicationCaption", TVariant(kProductFolderName));
     m_params->SetValue("SoundVolume", TVariant("70"));
     m_params->SetValue("MusicVolume", TVariant("30"));
 }
@@ -160,7 +160,7 @@ bool TEngine::LoadGame(std::string_view gameFile)
 {
     const std::string file(gameFile);
     try {
-        const std::string text = ReadTextFile(gameFile, product::kEngineDataKey);
+        const std::string text = ReadTextFile(gameFile, kEngineDataKey);
         if (text.empty()) {
             LogError(kTag, "cannot read the game description " + file);
             return false;
@@ -565,7 +565,7 @@ void TEngine::LoadResourcesFromFile(std::string_view fileName, std::string_view 
 {
     const std::string file(fileName);
     try {
-        const std::string text = ReadTextFile(fileName, product::kEngineDataKey);
+        const std::string text = ReadTextFile(fileName, kEngineDataKey);
         if (text.empty()) {
             LogError(kTag, "cannot read the resource list " + file);
             return;

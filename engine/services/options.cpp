@@ -30,10 +30,10 @@ IHierStorage* Loaded()
     TOptionsStore* store = Store().get();
     if (!store) return nullptr;
     if (store->root) return store->root.Get();
-    const std::string text = ReadUserFile(product::kOptionsFile);
+    const std::string text = ReadUserFile(kOptionsFile);
     if (!text.empty()) {
         try {
-            const std::string xml = TCipher_Xtea(product::kOptionsKey).Code(text, 1, 16);
+            const std::string xml = TCipher_Xtea(kOptionsKey).Code(text, 1, 16);
             Ref<IHierStorage> parsed = ParseStorage(xml);
             if (parsed && !parsed->GetName().empty()) store->root = parsed;
         } catch (const TEngineError& e) {
@@ -71,12 +71,12 @@ bool SetOption(std::string_view name, std::string_view value)
 
     auto* rootDocument = dynamic_cast<IHierStorageRoot*>(root);
     if (!rootDocument) return false;
-    const std::string text = TCipher_Xtea(product::kOptionsKey).Code(rootDocument->SaveToText(), 0, 16);
+    const std::string text = TCipher_Xtea(kOptionsKey).Code(rootDocument->SaveToText(), 0, 16);
     if (Store()->keepAsideBeforeSave) {
-        SetAsideUserFile(product::kOptionsFile);
+        SetAsideUserFile(kOptionsFile);
         Store()->keepAsideBeforeSave = false;
     }
-    return WriteUserFile(text, product::kOptionsFile);
+    return WriteUserFile(text, kOptionsFile);
 }
 
 void StartOptionsStore() { Store() = std::make_unique<TOptionsStore>(); }

@@ -32,8 +32,8 @@ void EndServices()
 
 void StartEngineRoutines()
 {
-    SetDataArchiveExtension(product::kDataArchiveExtension);
-    SetDefaultLanguageFile(product::kDefaultLanguageFile);
+    SetDataArchiveExtension(kDataArchiveExtension);
+    SetDefaultLanguageFile(kDefaultLanguageFile);
     // The program's data is found relative to its own folder, wherever it was started from.
     std::error_code error;
     std::filesystem::current_path(ToNativePath(GetAppPath()), error);
@@ -43,6 +43,6 @@ void StartEngineRoutines()
     LoadLanguage("");
 }
 
-void StartProductValues() { product::TranslateProductTexts(); }
+void StartProductValues() { TranslateProductTexts(); }
 
 } // namespace glint

@@ -90,9 +90,9 @@ std::string GetUserDataPath()
 {
     const std::string base = PerUserDataFolder();
     if (base.empty() || !MakePrivateFolder(base)) return GetAppPath();
-    const std::string maker = base + "/" + product::kMakerFolderName;
+    const std::string maker = base + "/" + kMakerFolderName;
     if (!MakePrivateFolder(maker)) return ToDataPath(base) + "\\";
-    const std::string own = maker + "/" + product::kProductFolderName;
+    const std::string own = maker + "/" + kProductFolderName;
     if (!MakePrivateFolder(own)) return ToDataPath(base) + "\\";
     return ToDataPath(own) + "\\";
 }

@@ -118,7 +118,7 @@ std::unique_ptr<IAudioDevice> EngineTest::MakeAudioDevice()
 
 std::string EngineTest::Encipher(const std::string& plain) const
 {
-    return TCipher_Xtea(product::kEngineDataKey).Code(plain, TCipher::kEncipher, TCipher::kHexFormat);
+    return TCipher_Xtea(kEngineDataKey).Code(plain, TCipher::kEncipher, TCipher::kHexFormat);
 }
 
 void EngineTest::WriteFile(const std::string& relative, const std::string& bytes) const

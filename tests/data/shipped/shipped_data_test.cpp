@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)
 {
-    ASSERT_TRUE(m_engine->Initialize(product::kGameDescriptionFile));
+    ASSERT_TRUE(m_engine->Initialize(kGameDescriptionFile));
     const std::vector<ListedResource> listed = ShippedResources();
     ASSERT_FALSE(listed.empty());
     for (const ListedResource& r : listed) m_engine->LoadResourcesFromFile(r.list, "shipped", false);

@@ -194,7 +194,7 @@ TEST_F(EngineTest, ReadTextFileEndsEveryLineWithCrLfAndDeciphersWithAKey)
         const char* key;
         std::string expected;
     };
-    const std::string key(product::kEngineDataKey);
+    const std::string key(kEngineDataKey);
     const Case cases[] = {
         {"data\\plain.txt", "", "first\r\nsecond\r\nthird\r\n"},
         {"%apppath%data/PLAIN.TXT", "", "first\r\nsecond\r\nthird\r\n"},

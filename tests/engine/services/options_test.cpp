@@ -26,7 +26,7 @@ protected:
     }
     std::string Deciphered()
     {
-        return TCipher_Xtea(product::kOptionsKey).Code(m_temp.Read("TolvaGames/glintmarsh/options.dat"), 1, 16);
+        return TCipher_Xtea(kOptionsKey).Code(m_temp.Read("TolvaGames/glintmarsh/options.dat"), 1, 16);
     }
 };
 
