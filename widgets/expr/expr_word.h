@@ -169,6 +169,8 @@ public:
 
 // An operator (written beside its operands) or a named function (written before a bracketed
 // argument list, priority 0). A lower priority number binds tighter.
+// NOTE: not the animation function glint::TFunction; the evaluator's words keep their own
+// namespace because both bear the name.
 class TFunction : public TExprWord {
 public:
     // Raises "Too many arguments" beyond kMaxArgs.

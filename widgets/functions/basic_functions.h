@@ -10,7 +10,7 @@
 
 #include "widgets/functions/function.h"
 
-namespace glint::func {
+namespace glint {
 
 class TFloatSteps;
 
@@ -161,4 +161,4 @@ protected:
     void DoCalculate() override;
 };
 
-} // namespace glint::func
+} // namespace glint

@@ -2,7 +2,7 @@
 
 #include "widgets/expr/expression_parser.h"
 
-namespace glint::func {
+namespace glint {
 
 TEvalFunction::TEvalFunction() = default;
 TEvalFunction::~TEvalFunction() = default;
@@ -81,4 +81,4 @@ void TEvalFunction::DoCalculate()
     }
 }
 
-} // namespace glint::func
+} // namespace glint

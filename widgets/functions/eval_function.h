@@ -14,7 +14,7 @@ namespace glint::expr {
 class TExpressionParser;
 }
 
-namespace glint::func {
+namespace glint {
 
 class TEvalFunction : public TFunction {
 public:
@@ -47,4 +47,4 @@ private:
     TCellMatrix m_boundCells;
 };
 
-} // namespace glint::func
+} // namespace glint

@@ -5,7 +5,7 @@
 
 #include "engine/foundation/convert.h"
 
-namespace glint::func {
+namespace glint {
 
 float ToSingle(double value) noexcept
 {
@@ -57,4 +57,4 @@ std::optional<int64_t> TFloatSteps::Trunc64(double value) noexcept
     return whole;
 }
 
-} // namespace glint::func
+} // namespace glint

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace glint::func {
+namespace glint {
 
 // The value as a float; beyond the float range it becomes an infinity of its sign.
 float ToSingle(double value) noexcept;
@@ -41,4 +41,4 @@ private:
     const char* m_fault = nullptr;
 };
 
-} // namespace glint::func
+} // namespace glint

@@ -62,8 +62,6 @@ public:
     virtual bool AddFunction(Ref<IFunction> function) = 0;
 };
 
-namespace func {
-
 class TFunction : public TPersistObject, public virtual IFunction, public virtual IFunctionOwner {
 public:
     void Init() override;
@@ -217,5 +215,4 @@ protected:
 // The child index a float names, truncated; -1 when it names none of `count` children.
 int ChildIndexOf(float value, int count);
 
-} // namespace func
 } // namespace glint

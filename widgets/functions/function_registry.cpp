@@ -9,7 +9,6 @@ namespace glint {
 
 void RegisterFunctionClasses()
 {
-    using namespace func;
     RegisterTypeKey<TSumFunction>();
     RegisterTypeKey<TMultiplyFunction>();
     RegisterTypeKey<TSubstrFunction>();

@@ -86,7 +86,7 @@ void TParamDef::LoadFromStorage(IHierStorage* element)
     m_row = ReadIntAttr(element, "row", -1);
     m_col = ReadIntAttr(element, "col", 0);
     m_static = ReadBoolAttr(element, "static", false);
-    m_value = m_static ? func::ToSingle(ReadFloatAttr(element, "value", 0.0)) : 0.0f;
+    m_value = m_static ? ToSingle(ReadFloatAttr(element, "value", 0.0)) : 0.0f;
     m_outName = ReadTextAttr(element, "outname", "");
     if (m_static || !m_outName.empty()) {
         m_outRow = 0;

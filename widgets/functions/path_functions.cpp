@@ -9,7 +9,7 @@
 #include "engine/services/attributes.h"
 #include "widgets/functions/float_steps.h"
 
-namespace glint::func {
+namespace glint {
 
 namespace {
 
@@ -447,4 +447,4 @@ void TCompositePathFunction::GetBounds(TRect& bounds)
     m_inBounds = false;
 }
 
-} // namespace glint::func
+} // namespace glint

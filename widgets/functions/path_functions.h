@@ -32,8 +32,6 @@ public:
     virtual void CalculateAt(int time) = 0;
 };
 
-namespace func {
-
 class TFloatSteps;
 
 class TAbstractPathFunction : public TFunction, public virtual IPathFunction {
@@ -177,5 +175,4 @@ protected:
     void DoCalculate() override { Children().Calculate(); }
 };
 
-} // namespace func
 } // namespace glint

@@ -21,7 +21,7 @@ std::string Eval(std::string_view expression, std::string_view extraDefs = "")
            "<expression>" + std::string(expression) + "</expression></function>";
 }
 
-func::TEvalFunction& Own(const Ref<IFunction>& function) { return dynamic_cast<func::TEvalFunction&>(*function); }
+TEvalFunction& Own(const Ref<IFunction>& function) { return dynamic_cast<TEvalFunction&>(*function); }
 
 TEST(EvalFunctionTest, LinesAssignCellsByName)
 {

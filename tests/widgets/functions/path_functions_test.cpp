@@ -86,7 +86,7 @@ TEST(PathFunctionTest, LoopIsSavedOnlyWhenOn)
         Ref<IHierStorageRoot> saved = NewStorage("function");
         ASSERT_TRUE(SaveToElement(path.Get(), Query<IHierStorage>(saved).Get()));
         EXPECT_EQ(saved->SaveToText().find("loop=\"yes\"") != std::string::npos, loop);
-        EXPECT_EQ(dynamic_cast<func::TAbstractPathFunction&>(*LoadFunction(saved->SaveToText())).GetLoop(), loop);
+        EXPECT_EQ(dynamic_cast<TAbstractPathFunction&>(*LoadFunction(saved->SaveToText())).GetLoop(), loop);
     }
 }
 
@@ -303,7 +303,7 @@ TEST(PathFunctionTest, FaultsMakeThePathIdle)
         if (c.time == 0) path->SetInput(0, 1e20f), path->Calculate();
         else path->CalculateAt(c.time);
         EXPECT_EQ(path->GetX(), 777.0f) << c.what;
-        EXPECT_TRUE(dynamic_cast<func::TFunction*>(path.Get())->IsIdle()) << c.what;
+        EXPECT_TRUE(dynamic_cast<TFunction*>(path.Get())->IsIdle()) << c.what;
         EXPECT_TRUE(log.Contains(c.logged)) << c.what;
         EXPECT_EQ(log.Lines().size(), 1u) << c.what;
     }
