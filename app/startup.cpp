@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_module.h"
 #include "engine/foundation/registry.h"
+#include "engine/services/product.h"
 #include "engine/services/services_module.h"
 #include "widgets/functions/function_registry.h"
 
@@ -28,7 +29,7 @@ TModuleSequence MakeProgramModules(const TPlatformSetup& platform)
          }},
         {"services", StartServices, EndServices},
         {"engine routines", StartEngineRoutines, nullptr},
-        {"product values", StartProductValues, nullptr},
+        {"product values", TranslateProductTexts, nullptr},
     });
 }
 

@@ -360,7 +360,7 @@ void TEngine::IdleStep()
     TMessage message;
     if (m_window->PeekMessage(message)) {
         if (message.message == WM_QUIT) m_quit = true;
-        else Dispatch(message);
+        else EngineWndProc(message);
         return;
     }
     if (!m_running) {
@@ -395,8 +395,6 @@ void TEngine::Frame()
     FlipOrBlt();
     ClearInvalidation();
 }
-
-void TEngine::Dispatch(TMessage& message) { EngineWndProc(message); }
 
 void TEngine::EngineWndProc(TMessage& message)
 {
@@ -606,7 +604,7 @@ void TEngine::SetCursorShown(bool shown)
 {
     if (shown == m_cursorShown) return;
     m_cursorShown = shown;
-    if (!m_overFrame && m_window) m_window->SetCursorVisible(shown);
+    if (m_window) m_window->SetCursorVisible(shown);
 }
 
 AudioHandle TEngine::PlayMusic(IMusic* music) { return m_audio->PlayMusic(music); }

@@ -104,7 +104,6 @@ private:
     void Frame();
     void Present();
     void FlipOrBlt();
-    void Dispatch(TMessage& message);
     void EngineWndProc(TMessage& message);
     void SetFocused(bool focused);
     void SetActive(bool running);
@@ -142,10 +141,9 @@ private:
     uint64_t m_intervalSum = 0;
     uint64_t m_frameCount = 0;
 
+    // The window manager draws the frame and hiding the cursor affects the client area only,
+    // so the pointer over the frame needs no state of its own.
     bool m_cursorShown = true;
-    // NOTE: stays false here: the window manager draws the frame, and hiding the cursor
-    // affects the client area only, so the pointer over the frame needs no handling.
-    bool m_overFrame = false;
 
     Ref<IGame> m_game;
     Ref<IResourceCollection> m_resources;

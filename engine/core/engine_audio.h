@@ -34,7 +34,6 @@ public:
     // Frees the device's output and everything loaded; audio is off afterwards. NOTE: the
     // device object itself stays until this object goes, so that tests can read what it did.
     void Free();
-    bool IsOn() const { return m_on; }
 
     // The whole output, with the window focus.
     void Start();
@@ -65,9 +64,6 @@ public:
     void UnduckMusic(int ms);
     // Drops the ended "mutemusic" cues; when the last one has ended the music comes back.
     void SoundHousekeeping();
-
-    // The channels PlayMusic started, newest last.
-    const std::vector<AudioHandle>& GetMusicStack() const { return m_musicStack; }
 
 private:
     // The channel that plays a stack entry.

@@ -108,7 +108,6 @@ public:
     void Detach() override;
 
     const std::string& GetFile() const { return m_file; }
-    void SetFile(std::string file) { m_file = std::move(file); }
     bool GetNotLoaded() const { return m_notLoaded; }
     IResourceOwner* GetOwner() const { return m_owner; }
 

@@ -180,8 +180,6 @@ protected:
         return entry;
     }
 
-    const std::vector<Entry>& Entries() const { return m_entries; }
-
 private:
     // Rebuilt lazily after an insertion or removal that shifts positions.
     const std::unordered_map<std::string, std::size_t>& Index() const

@@ -49,10 +49,8 @@ private:
 // part of Load and Save.
 class TPersistHeader {
 public:
-    const std::string& GetStorageSpec() const { return m_storageSpec; }
     void SetStorageSpec(std::string spec) { m_storageSpec = std::move(spec); }
     bool GetTemplate() const { return m_template; }
-    void SetTemplate(bool isTemplate) { m_template = isTemplate; }
 
     // Reads "_outstorage" and "template" from the element.
     void LoadHeader(IHierStorage* element);
@@ -115,8 +113,6 @@ public:
     bool GetStored() override { return m_stored; }
     void SetStored(bool stored) override { m_stored = stored; }
     void ReleaseReferences() override { Clear(); }
-
-    const std::string& GetItemTag() const { return m_itemTag; }
 
     virtual void LoadItem(IHierStorage* element);
     // False leaves no element behind for the item.

@@ -43,6 +43,4 @@ void StartEngineRoutines()
     LoadLanguage("");
 }
 
-void StartProductValues() { TranslateProductTexts(); }
-
 } // namespace glint

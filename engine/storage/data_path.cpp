@@ -77,8 +77,6 @@ struct TResourceReader::Archive {
 
 void SetDataArchiveExtension(std::string_view extension) { ArchiveExtension() = std::string(extension); }
 
-std::string GetDataArchiveExtension() { return ArchiveExtension(); }
-
 std::string NormalizeDataPath(std::string_view path)
 {
     std::string out = ToDataPath(path);

@@ -17,7 +17,6 @@ class TStream;
 
 // The extension of archives that stand in for folders, with its dot (".kdt"); none at first.
 void SetDataArchiveExtension(std::string_view extension);
-std::string GetDataArchiveExtension();
 
 // "/" made "\" and every "%apppath%" (exact case) replaced by the program folder.
 std::string NormalizeDataPath(std::string_view path);

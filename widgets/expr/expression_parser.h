@@ -51,7 +51,6 @@ public:
 
     // Constant folding, on at creation.
     void SetOptimize(bool on) { m_optimize = on; }
-    bool GetOptimize() const { return m_optimize; }
 
     const TExprWord* FindWord(std::string_view name) const { return m_words.Find(name); }
 

@@ -23,7 +23,6 @@ public:
     TEvalFunction();
     ~TEvalFunction() override;
 
-    const std::string& GetExpression() const { return m_expression; }
     // Takes effect at the next SetOwner.
     void SetExpression(std::string text) { m_expression = std::move(text); }
     bool IsCompiled() const { return m_compiled; }

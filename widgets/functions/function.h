@@ -87,7 +87,6 @@ public:
     IFunctionCollection* GetFunctions() override { return nullptr; }
 
     IFunctionOwner* GetOwner() const { return m_owner; }
-    IFunction* GetPreparationFunction() const { return m_preparation.Get(); }
     // True after a fault, until the next SetOwner.
     bool IsIdle() const { return m_idle; }
 

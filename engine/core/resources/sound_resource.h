@@ -27,8 +27,6 @@ public:
     int GetMasterVolume() override { return m_masterVolume; }
     void SelectMember() override {}
 
-    int GetMaxPlaybacks() const { return m_maxPlaybacks; }
-
 private:
     int m_maxPlaybacks = 0;   // 0..65535
     int m_masterVolume = 100; // 0..100
