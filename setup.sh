@@ -14,6 +14,11 @@ case "$mode" in
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
+# The layering needs nothing installed or built: fail before the long part.
+if [ "$mode" = test ]; then
+  tools/check_layers.sh
+fi
+
 # Debian 12 packages the build needs (the last two lines only for tests, fuzzing and benchmarks).
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -49,9 +54,6 @@ if [ "$mode" = run ]; then
   cmake --build build/release --target game_folder -j "$jobs"
   exec build/release/game/glintmarsh
 fi
-
-# The layering needs no build: fail before the long part.
-tools/check_layers.sh
 
 # Tests: the plain build first (it also builds the tools and benchmarks), then the sanitizers.
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_WERROR=ON
