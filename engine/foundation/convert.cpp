@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/foundation/text.h"
@@ -83,10 +82,14 @@ std::string FormatFloat(double value)
 {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    // to_chars, not printf: the locale must not turn the point into a comma.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    // %G writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
-    std::string_view written(buffer);
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    for (char* c = buffer; c != end; ++c)
+        if (*c == 'e') *c = 'E';
+    // General form writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
+    std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
     const auto e = written.find('E');
     if (e == std::string_view::npos) return std::string(written);
     std::string_view exponent = written.substr(e + 1);
