@@ -18,6 +18,7 @@
 #include "engine/services/product.h"
 #include "engine/services/stat_log.h"
 #include "engine/services/user_files.h"
+#include "engine/services/user_store.h"
 #include "engine/storage/app_path.h"
 #include "engine/storage/cipher.h"
 #include "engine/storage/data_path.h"
@@ -486,8 +487,7 @@ std::string TEngine::GetUserDataPath() { return glint::GetUserDataPath(); }
 void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileName)
 {
     try {
-        // A write that fails has said why.
-        (void)WriteUserFile(text, fileName);
+        (void)WriteUserFile(text, fileName); // a failure is logged where it is found
     } catch (...) {
         LogError(kTag, "writing the user file " + std::string(fileName) + ": " + ExceptionText());
     }
@@ -496,7 +496,7 @@ void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileNam
 void TEngine::SaveTextToAppFile(std::string_view text, std::string_view fileName)
 {
     try {
-        (void)WriteAppFile(text, fileName);
+        (void)WriteAppFile(text, fileName); // a failure is logged where it is found
     } catch (...) {
         LogError(kTag, "writing the program file " + std::string(fileName) + ": " + ExceptionText());
     }

@@ -1,5 +1,6 @@
 #include "engine/foundation/convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -82,14 +83,12 @@ std::string FormatFloat(double value)
 {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    // to_chars, not printf: the locale must not turn the point into a comma.
-    char buffer[40];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    if (ec != std::errc()) return "0";
-    for (char* c = buffer; c != end; ++c)
-        if (*c == 'e') *c = 'E';
-    // General form writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
-    std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+    // to_chars, unlike printf, ignores the locale: a decimal comma must never reach the data.
+    char buffer[40]; // holds any 15-digit general form
+    char* last = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::replace(buffer, last, 'e', 'E');
+    // The general form writes "1.5E-05"; the stored form is "1.5E-5" (no plus sign, no leading zeros).
+    std::string_view written(buffer, static_cast<std::size_t>(last - buffer));
     const auto e = written.find('E');
     if (e == std::string_view::npos) return std::string(written);
     std::string_view exponent = written.substr(e + 1);

@@ -2,21 +2,21 @@
 
 #include <memory>
 
-#include "engine/foundation/error.h"
 #include "engine/foundation/log.h"
 #include "engine/services/product.h"
-#include "engine/services/user_files.h"
-#include "engine/storage/cipher.h"
+#include "engine/services/user_store.h"
 #include "engine/storage/hier_storage.h"
 
 namespace glint {
 
 namespace {
 
+// Held around the session number's read-modify-write; a file of its own, since the options
+// file itself is replaced by every save.
+constexpr char kOptionsLockFile[] = "options.lock";
+
 struct TOptionsStore {
     Ref<IHierStorage> root;
-    // The file on disk could not be read: it is kept aside before the first save replaces it.
-    bool keepAsideBeforeSave = false;
 };
 
 std::unique_ptr<TOptionsStore>& Store()
@@ -30,17 +30,10 @@ IHierStorage* Loaded()
     TOptionsStore* store = Store().get();
     if (!store) return nullptr;
     if (store->root) return store->root.Get();
-    const std::string text = ReadUserFile(kOptionsFile);
-    if (!text.empty()) {
-        try {
-            const std::string xml = TCipher_Xtea(kOptionsKey).Code(text, 1, 16);
-            Ref<IHierStorage> parsed = ParseStorage(xml);
-            if (parsed && !parsed->GetName().empty()) store->root = parsed;
-        } catch (const TEngineError& e) {
-            LogError("options", std::string("options file does not parse: ") + e.what());
-        }
-        if (!store->root) store->keepAsideBeforeSave = true;
-    }
+    // A file that cannot be read stays as it is (the user store refuses to save over it), so
+    // the fresh store below lives in memory only for this run.
+    TStoreLoad load = LoadUserStore(kOptionsFile, kOptionsKey);
+    store->root = load.root;
     if (!store->root) store->root = Query<IHierStorage>(NewStorage("options"));
     return store->root.Get();
 }
@@ -71,12 +64,20 @@ bool SetOption(std::string_view name, std::string_view value)
 
     auto* rootDocument = dynamic_cast<IHierStorageRoot*>(root);
     if (!rootDocument) return false;
-    const std::string text = TCipher_Xtea(kOptionsKey).Code(rootDocument->SaveToText(), 0, 16);
-    if (Store()->keepAsideBeforeSave) {
-        SetAsideUserFile(kOptionsFile);
-        Store()->keepAsideBeforeSave = false;
-    }
-    return WriteUserFile(text, kOptionsFile);
+    return SaveUserStore(kOptionsFile, kOptionsKey, rootDocument->SaveToText());
+}
+
+bool UpdateOption(std::string_view name, const std::function<std::string(std::string_view)>& next)
+{
+    if (!Loaded()) return false;
+    TUserFileLock lock(kOptionsLockFile);
+    // Read afresh under the lock: another instance may have saved since this one loaded. A
+    // file that no longer loads keeps what this run holds.
+    if (TStoreLoad fresh = LoadUserStore(kOptionsFile, kOptionsKey); fresh.root)
+        Store()->root = fresh.root;
+    const std::optional<std::string> old = GetOption(name);
+    if (!old) return false;
+    return SetOption(name, next(*old));
 }
 
 void StartOptionsStore() { Store() = std::make_unique<TOptionsStore>(); }

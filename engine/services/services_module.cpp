@@ -1,6 +1,8 @@
 #include "engine/services/services_module.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/log.h"
 #include "engine/services/language.h"
@@ -8,6 +10,7 @@
 #include "engine/services/product.h"
 #include "engine/services/stat_log.h"
 #include "engine/services/user_files.h"
+#include "engine/services/user_store.h"
 #include "engine/storage/app_path.h"
 #include "engine/storage/data_path.h"
 #include "engine/storage/file_system.h"
@@ -16,6 +19,7 @@ namespace glint {
 
 void StartServices()
 {
+    StartUserStore();
     StartOptionsStore();
     StartLanguageService();
     StartStatisticsLog();
@@ -26,6 +30,7 @@ void EndServices()
     EndStatisticsLog();
     EndLanguageService();
     EndOptionsStore();
+    EndUserStore();
     FreeCachedReader();
     SetWritableFolders({});
 }
@@ -38,8 +43,10 @@ void StartEngineRoutines()
     std::error_code error;
     std::filesystem::current_path(ToNativePath(GetAppPath()), error);
     if (error) LogError("startup", "cannot enter the program folder: " + error.message());
-    // The program writes only into its own folder and the player's.
-    SetWritableFolders({GetAppPath(), GetUserDataPath()});
+    // The program writes only into its own folder and the player's (when there is one).
+    std::vector<std::string> writable{GetAppPath()};
+    if (std::string user = GetUserDataPath(); !user.empty()) writable.push_back(std::move(user));
+    SetWritableFolders(std::move(writable));
     LoadLanguage("");
 }
 

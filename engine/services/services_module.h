@@ -5,7 +5,7 @@
 
 namespace glint {
 
-// The options store (not yet loaded), the language service and the statistics log.
+// The user store, the options store (not yet loaded), the language service and the statistics log.
 void StartServices();
 void EndServices();
 // The engine routines' step: the data-archive extension, the default language file, the

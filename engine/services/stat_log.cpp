@@ -3,14 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
+#include <limits>
 
 #include "engine/foundation/convert.h"
 #include "engine/foundation/log.h"
 #include "engine/services/options.h"
-#include "engine/services/user_files.h"
-#include "engine/storage/file_system.h"
+#include "engine/services/user_store.h"
 
 namespace glint {
 
@@ -42,7 +40,14 @@ TLocalDateTime SystemClock()
             local.tm_min,         local.tm_sec,     static_cast<int>(millis)};
 }
 
-int SessionNumber() { return ParseInteger(GetOption("SessionID").value_or("")).value_or(0); }
+int SessionNumber(std::string_view text) { return ParseInteger(text).value_or(0); }
+
+// The largest number wraps to 1, not past the integer range.
+std::string NextSession(std::string_view text)
+{
+    const int current = SessionNumber(text);
+    return std::to_string(current == std::numeric_limits<int>::max() ? 1 : current + 1);
+}
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 {
@@ -53,22 +58,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
     }
 }
 
-// Appends, creating the file when missing; an existing log is never truncated.
-void AppendLine(const std::string& line)
-{
-    const std::string path = ResolveNativePath(GetUserDataPath() + kLogFile);
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const std::string bytes = line + "\r\n";
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-}
-
 } // namespace
 
 void LogEvent(std::string_view eventType, std::string_view message)
@@ -76,7 +65,7 @@ void LogEvent(std::string_view eventType, std::string_view message)
     TLogState& state = State();
     if (!state.sessionStarted) {
         state.sessionStarted = true;
-        (void)SetOption("SessionID", std::to_string(SessionNumber() + 1));
+        (void)UpdateOption("SessionID", NextSession);
     }
     const TLocalDateTime t = state.clock ? state.clock() : SystemClock();
     char date[16];
@@ -90,11 +79,11 @@ void LogEvent(std::string_view eventType, std::string_view message)
     ReplaceAll(line, "%Date%", date);
     ReplaceAll(line, "%Time%", time);
     ReplaceAll(line, "%Message%", message);
-    ReplaceAll(line, "%Session%", std::to_string(SessionNumber()));
+    ReplaceAll(line, "%Session%", std::to_string(SessionNumber(GetOption("SessionID").value_or(""))));
     ReplaceAll(line, "%EventType%", eventType);
 
     DebugOutput(line);
-    AppendLine(line);
+    (void)AppendUserLine(kLogFile, line); // a line that cannot be written is lost, said once
 }
 
 void SetLogClock(std::function<TLocalDateTime()> clock) { State().clock = std::move(clock); }

@@ -1,6 +1,7 @@
 // The statistics log: one line per play event, appended to "statdata.txt" in the user data
 // folder and sent to the debugger output. Each run is one session, numbered by the option
-// "SessionID", which counts up once per run.
+// "SessionID", which counts up once per run (under the options lock, so that instances started
+// together get different numbers) and wraps from the largest integer to 1.
 #pragma once
 
 #include <functional>
@@ -8,7 +9,7 @@
 
 namespace glint {
 
-// Never fails; a log file that cannot be opened loses the line.
+// Never fails; a log file that cannot be written loses the line (said once per run on stderr).
 void LogEvent(std::string_view eventType, std::string_view message);
 
 struct TLocalDateTime {

@@ -1,22 +1,41 @@
 #include "engine/services/user_files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <dirent.h>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/foundation/log.h"
-#include "engine/foundation/text.h"
 #include "engine/services/product.h"
-#include "engine/storage/app_path.h"
 #include "engine/storage/file_system.h"
 
 namespace glint {
 
 namespace {
+
+constexpr char kTag[] = "files";
+
+struct TFolderState {
+    bool opened = false;
+    std::set<std::string, std::less<>> said;
+};
+
+TFolderState& State()
+{
+    static TFolderState state;
+    return state;
+}
+
+struct TFolder {
+    std::string path;  // native, no trailing "/"
+    std::string error; // why there is none
+};
 
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share (HOME from the password
 // database when unset); "" when there is neither.
@@ -24,6 +43,8 @@ std::string PerUserDataFolder()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return xdg;
+    // A relative value is invalid by the XDG rules and is ignored, not taken from the current folder.
+    if (xdg && xdg[0] != '\0') LogErrorOnce(kTag, std::string("XDG_DATA_HOME is not an absolute path, so it is ignored: ") + xdg);
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* entry = getpwuid(getuid());
@@ -33,39 +54,95 @@ std::string PerUserDataFolder()
     return std::string(home) + "/.local/share";
 }
 
-// Creates a folder readable and writable by its owner only; true when it exists as a folder.
-bool MakePrivateFolder(const std::string& nativePath)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(nativePath, error)) return true;
-    if (mkdir(nativePath.c_str(), 0700) == 0) return true;
-    return std::filesystem::is_directory(nativePath, error);
-}
+std::string Reason(const std::string& path, const char* what) { return path + ": " + what; }
 
-// A file name that stays inside its folder: relative, no "..". "/" and "\" both separate.
-bool StaysInFolder(std::string_view fileName)
+// Makes the folder owner-only when it is missing; "" when it then stands as a folder (info
+// filled), else why not.
+std::string MakeFolder(const std::string& path, struct stat& info)
 {
-    if (fileName.empty() || fileName.front() == '/' || fileName.front() == '\\') return false;
-    for (const std::string& part : SplitParams(ToDataPath(fileName), '\\'))
-        if (part == "..") return false;
-    return true;
-}
-
-bool WriteLinesInto(const std::string& folder, std::string_view text, std::string_view fileName)
-{
-    if (!StaysInFolder(fileName)) {
-        LogError("files", "refused to write outside the user folder: " + std::string(fileName));
-        return false;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return Reason(path, std::strerror(errno));
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Reason(path, std::strerror(errno));
+        if (::stat(path.c_str(), &info) != 0) return Reason(path, std::strerror(errno));
     }
-    const std::string path = folder + ToDataPath(fileName);
-    const auto slash = path.find_last_of('\\');
-    if (slash != std::string::npos && slash > 0 && !CreateFolderChain(path.substr(0, slash))) return false;
-    if (!WriteFileAtomically(path, ToCrLfLines(text))) return false;
-    GrantAccess(path);
-    return true;
+    return S_ISDIR(info.st_mode) ? std::string() : Reason(path, "not a folder");
+}
+
+// Makes each missing folder of the absolute path, as a fresh account lacks ~/.local/share.
+std::string MakeFolderChain(const std::string& path)
+{
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        struct stat info {};
+        if (std::string why = MakeFolder(path.substr(0, end), info); !why.empty()) return why;
+        if (end == std::string::npos) return {};
+    }
+}
+
+// The game's own folder is only taken when it is the player's, and tightened when looser.
+std::string MakeOwnFolder(const std::string& path)
+{
+    struct stat info {};
+    if (std::string why = MakeFolder(path, info); !why.empty()) return why;
+    if (info.st_uid != ::geteuid()) return Reason(path, "belongs to another user");
+    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return Reason(path, "cannot be made private");
+    return {};
+}
+
+TFolder OpenUserFolder()
+{
+    const std::string base = PerUserDataFolder();
+    if (base.empty()) return {{}, "there is no home folder"};
+    if (std::string why = MakeFolderChain(base); !why.empty()) return {{}, why};
+    const std::string maker = base + "/" + kMakerFolderName;
+    if (std::string why = MakeOwnFolder(maker); !why.empty()) return {{}, why};
+    const std::string own = maker + "/" + kProductFolderName;
+    if (std::string why = MakeOwnFolder(own); !why.empty()) return {{}, why};
+    return {own, {}};
+}
+
+// Temporary files of saves that were cut short, in the folder and its sub-folders (previews);
+// the old file beside each is whole.
+void RemoveStaleSaves(const std::string& folder)
+{
+    RemoveStaleTemporaryFiles(folder);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> subFolders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + std::string(name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) subFolders.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subFolders) RemoveStaleTemporaryFiles(sub);
 }
 
 } // namespace
+
+bool StaysInFolder(std::string_view fileName)
+{
+    if (fileName.empty() || fileName.front() == '/' || fileName.front() == '\\') return false;
+    if (fileName.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= fileName.size()) {
+        const std::size_t end = std::min(fileName.find_first_of("/\\", start), fileName.size());
+        if (fileName.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void LogErrorOnce(std::string_view tag, std::string_view message)
+{
+    std::string key = std::string(tag) + '\n' + std::string(message);
+    if (!State().said.insert(std::move(key)).second) return;
+    LogError(tag, message);
+}
+
+void ResetUserFolderState() { State() = TFolderState(); }
 
 std::string ToCrLfLines(std::string_view text)
 {
@@ -88,46 +165,28 @@ std::string ToCrLfLines(std::string_view text)
 
 std::string GetUserDataPath()
 {
-    const std::string base = PerUserDataFolder();
-    if (base.empty() || !MakePrivateFolder(base)) return GetAppPath();
-    const std::string maker = base + "/" + kMakerFolderName;
-    if (!MakePrivateFolder(maker)) return ToDataPath(base) + "\\";
-    const std::string own = maker + "/" + kProductFolderName;
-    if (!MakePrivateFolder(own)) return ToDataPath(base) + "\\";
-    return ToDataPath(own) + "\\";
+    const TFolder folder = OpenUserFolder();
+    if (folder.path.empty()) {
+        LogErrorOnce(kTag, "no user data folder (" + folder.error + "): the player's files are neither read nor written");
+        return {};
+    }
+    TFolderState& state = State();
+    if (!state.opened) {
+        state.opened = true;
+        RemoveStaleSaves(folder.path);
+    }
+    return ToDataPath(folder.path) + "\\";
 }
 
-std::string ReadUserFile(std::string_view fileName)
+std::optional<std::string> UserFilePath(std::string_view fileName)
 {
-    if (!StaysInFolder(fileName)) return {};
-    // Read directly, not through the data paths: user files are no data, and the cached data
-    // reader should stay on the data folders.
-    std::ifstream in(ResolveNativePath(GetUserDataPath() + ToDataPath(fileName)), std::ios::binary);
-    if (!in) return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return in.bad() ? std::string() : ToCrLfLines(bytes.str());
-}
-
-bool WriteUserFile(std::string_view text, std::string_view fileName)
-{
-    return WriteLinesInto(GetUserDataPath(), text, fileName);
-}
-
-bool WriteAppFile(std::string_view text, std::string_view fileName)
-{
-    return WriteLinesInto(GetAppPath(), text, fileName);
-}
-
-void SetAsideUserFile(std::string_view fileName)
-{
-    if (!StaysInFolder(fileName)) return;
-    const std::string path = ResolveNativePath(GetUserDataPath() + ToDataPath(fileName));
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return;
-    std::filesystem::rename(path, path + ".bad", error);
-    if (error) LogError("files", "could not keep " + path + " aside: " + error.message());
-    else LogError("files", "unreadable " + path + " kept as " + path + ".bad");
+    if (!StaysInFolder(fileName)) {
+        LogError(kTag, "refused a user file name that leaves the user folder: " + std::string(fileName));
+        return std::nullopt;
+    }
+    const std::string folder = GetUserDataPath();
+    if (folder.empty()) return std::nullopt;
+    return ResolveNativePath(folder + ToDataPath(fileName));
 }
 
 void GrantAccess(std::string_view) {}

@@ -1,12 +1,16 @@
 #include "engine/storage/file_system.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -182,7 +186,138 @@ bool IsWritableLocation(std::string_view path)
     return false;
 }
 
-bool WriteFileAtomically(std::string_view path, std::string_view bytes)
+namespace {
+
+FileFaultHook& FaultHook()
+{
+    static FileFaultHook hook;
+    return hook;
+}
+
+// True when the seam fails this call; errno then holds the injected error.
+bool Injected(TFileCall call)
+{
+    if (!FaultHook()) return false;
+    const int error = FaultHook()(call);
+    if (error == 0) return false;
+    errno = error;
+    return true;
+}
+
+// The writer's temporary name beside the target: hidden, and naming the process that writes.
+std::string TemporaryName(const std::string& name, unsigned counter)
+{
+    return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".tmp";
+}
+
+// The writing process of a temporary name (".NAME.PID.N.tmp"); nothing for any other name.
+std::optional<pid_t> TemporaryFileOwner(std::string_view entry)
+{
+    constexpr std::string_view kSuffix = ".tmp";
+    if (entry.size() < 2 + kSuffix.size() || entry.front() != '.' || !entry.ends_with(kSuffix)) return std::nullopt;
+    std::string_view rest = entry.substr(1, entry.size() - 1 - kSuffix.size()); // NAME.PID.N
+    auto lastNumber = [&rest]() -> std::optional<std::string_view> {
+        const auto dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return std::nullopt;
+        const std::string_view digits = rest.substr(dot + 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+        rest = rest.substr(0, dot);
+        return digits;
+    };
+    if (!lastNumber()) return std::nullopt;
+    const std::optional<std::string_view> pid = lastNumber();
+    if (!pid || rest.empty()) return std::nullopt;
+    pid_t value = 0;
+    const auto [end, error] = std::from_chars(pid->data(), pid->data() + pid->size(), value);
+    if (error != std::errc() || end != pid->data() + pid->size() || value <= 0) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
+
+int RemoveStaleTemporaryFiles(const std::string& nativeFolder)
+{
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<pid_t> owner = TemporaryFileOwner(entry->d_name);
+        if (!owner) continue;
+        // A live process other than this one may be in the middle of its save.
+        const bool gone = ::kill(*owner, 0) != 0 && errno == ESRCH;
+        if (gone || *owner == ::getpid()) stale.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = Join(nativeFolder, name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+TFileRead ReadRegularFile(const std::string& nativePath, std::size_t maxBytes)
+{
+    TFileRead result;
+    auto unreadable = [&result](std::string reason) {
+        result.status = TReadStatus::Unreadable;
+        result.reason = std::move(reason);
+        return std::move(result);
+    };
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
+    const int fd = Injected(TFileCall::OpenRead)
+                       ? -1
+                       : ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        return unreadable(ErrorText());
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const std::string why = ErrorText();
+        ::close(fd);
+        return unreadable(why);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return unreadable("not a regular file");
+    }
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return unreadable(tooLarge);
+    }
+    // The size may change under us: read up to one byte past the bound, never more.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() > maxBytes) break;
+            bytes.resize(std::min(maxBytes + 1, bytes.size() * 2));
+        }
+        const ssize_t got = Injected(TFileCall::Read) ? -1 : ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const std::string why = ErrorText();
+            ::close(fd);
+            return unreadable(why);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (done > maxBytes) return unreadable(tooLarge);
+    bytes.resize(done);
+    result.status = TReadStatus::Ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool WriteFileAtomically(std::string_view path, std::string_view bytes, TFileRights rights)
 {
     const std::string target = ResolveNativePath(path);
     if (!IsWritableLocation(target)) {
@@ -200,11 +335,14 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes)
 
     // A hidden name of our own beside the target; O_EXCL so that no other file is reused.
     static unsigned counter = 0;
+    const mode_t createMode = rights == TFileRights::OwnerOnly ? 0600 : 0666;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = folder + TemporaryName(name, ++counter);
+        fd = Injected(TFileCall::OpenWrite)
+                 ? -1
+                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return fail(ErrorText());
@@ -214,21 +352,30 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes)
         ::unlink(temp.c_str());
         return fail(what);
     };
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (rights == TFileRights::OwnerOnly) {
+        // The umask cannot widen 0600, but a looser old file must not pass its rights on.
+        ::fchmod(fd, 0600);
+    } else {
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = Injected(TFileCall::Write) ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return abandon(ErrorText());
+        if (put < 0) return abandon(ErrorText());
+        if (put == 0) return abandon("nothing written");
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(fd) != 0) return abandon(ErrorText());
-    if (::close(fd) != 0) {
+    if (Injected(TFileCall::Sync) || ::fsync(fd) != 0) return abandon(ErrorText());
+    // close can report a deferred write error (network file systems): the file is then unsure.
+    int closeError = Injected(TFileCall::Close) ? errno : 0;
+    if (::close(fd) != 0 && closeError == 0) closeError = errno;
+    if (closeError != 0) {
         ::unlink(temp.c_str());
-        return fail(ErrorText());
+        return fail(std::strerror(closeError));
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (Injected(TFileCall::Rename) || ::rename(temp.c_str(), target.c_str()) != 0) {
         const std::string why = ErrorText();
         ::unlink(temp.c_str());
         return fail(why);

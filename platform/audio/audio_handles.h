@@ -11,19 +11,19 @@
 
 namespace glint {
 
-enum class AudioHandleKind : std::uint32_t { None = 0, Music = 1, Sample = 2, Channel = 3 };
+enum class TAudioHandleKind : std::uint32_t { None = 0, Music = 1, Sample = 2, Channel = 3 };
 
 // Bits 30-31 the kind, 16-29 the generation (1..kMaxAudioGeneration, never 0), 0-15 the slot.
 inline constexpr std::uint32_t kMaxAudioGeneration = 0x3FFF;
 inline constexpr std::size_t kMaxAudioSlots = 0x10000;
 
 struct TAudioHandleParts {
-    AudioHandleKind kind = AudioHandleKind::None;
+    TAudioHandleKind kind = TAudioHandleKind::None;
     std::uint32_t generation = 0;
     std::uint32_t index = 0;
 };
 
-constexpr AudioHandle MakeAudioHandle(AudioHandleKind kind, std::uint32_t generation, std::uint32_t index)
+constexpr AudioHandle MakeAudioHandle(TAudioHandleKind kind, std::uint32_t generation, std::uint32_t index)
 {
     return (static_cast<std::uint32_t>(kind) << 30) | ((generation & kMaxAudioGeneration) << 16) |
            (index & 0xFFFFu);
@@ -31,7 +31,7 @@ constexpr AudioHandle MakeAudioHandle(AudioHandleKind kind, std::uint32_t genera
 
 constexpr TAudioHandleParts SplitAudioHandle(AudioHandle handle)
 {
-    return {static_cast<AudioHandleKind>(handle >> 30), (handle >> 16) & kMaxAudioGeneration, handle & 0xFFFFu};
+    return {static_cast<TAudioHandleKind>(handle >> 30), (handle >> 16) & kMaxAudioGeneration, handle & 0xFFFFu};
 }
 
 // The generation a slot takes when it is handed out again: 1, 2, ... kMaxAudioGeneration, 1 ...

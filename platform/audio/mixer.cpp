@@ -129,7 +129,7 @@ AudioHandle TMixer::MusicLoad(std::span<const std::byte> file, std::string_view 
     MusicSlot& slot = m_musics[*index];
     slot.module = std::move(module);
     slot.voice = Voice{};
-    return MakeAudioHandle(AudioHandleKind::Music, slot.generation, *index);
+    return MakeAudioHandle(TAudioHandleKind::Music, slot.generation, *index);
 }
 
 AudioHandle TMixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop, std::string_view name)
@@ -163,7 +163,7 @@ AudioHandle TMixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks
     slot.loop = loop;
     slot.maxPlaybacks = static_cast<std::size_t>(std::clamp(maxPlaybacks, 1, 0xFFFF));
     slot.channels.clear();
-    return MakeAudioHandle(AudioHandleKind::Sample, slot.generation, *index);
+    return MakeAudioHandle(TAudioHandleKind::Sample, slot.generation, *index);
 }
 
 AudioHandle TMixer::SampleGetChannel(AudioHandle sample)
@@ -204,7 +204,7 @@ AudioHandle TMixer::SampleGetChannel(AudioHandle sample)
     slot.position = 0;
     slot.order = ++m_order;
     slot.voice = Voice{};
-    return MakeAudioHandle(AudioHandleKind::Channel, slot.generation, channelIndex);
+    return MakeAudioHandle(TAudioHandleKind::Channel, slot.generation, channelIndex);
 }
 
 void TMixer::MusicFree(AudioHandle music)
@@ -212,7 +212,7 @@ void TMixer::MusicFree(AudioHandle music)
     std::unique_ptr<TModuleMusic> garbage;
     std::lock_guard lock(m_lock);
     const TAudioHandleParts parts = SplitAudioHandle(music);
-    if (parts.kind != AudioHandleKind::Music || parts.index >= m_musics.size()) return;
+    if (parts.kind != TAudioHandleKind::Music || parts.index >= m_musics.size()) return;
     MusicSlot& slot = m_musics[parts.index];
     if (!slot.module || slot.generation != parts.generation) return;
     garbage = std::move(slot.module);
@@ -294,7 +294,7 @@ void TMixer::ChannelPlay(AudioHandle channel, bool restart)
     const TAudioHandleParts parts = SplitAudioHandle(channel);
     Voice* voice = FindVoiceLocked(channel);
     if (!voice) return;
-    if (parts.kind == AudioHandleKind::Music) {
+    if (parts.kind == TAudioHandleKind::Music) {
         if (restart) m_musics[parts.index].module->Restart();
     } else {
         ChannelSlot& slot = m_channels[parts.index];
@@ -330,12 +330,12 @@ TChannelActivity TMixer::ChannelIsActive(AudioHandle channel)
 TMixer::Voice* TMixer::FindVoiceLocked(AudioHandle channel)
 {
     const TAudioHandleParts parts = SplitAudioHandle(channel);
-    if (parts.kind == AudioHandleKind::Music) {
+    if (parts.kind == TAudioHandleKind::Music) {
         if (parts.index >= m_musics.size()) return nullptr;
         MusicSlot& slot = m_musics[parts.index];
         return slot.module && slot.generation == parts.generation ? &slot.voice : nullptr;
     }
-    if (parts.kind == AudioHandleKind::Channel) {
+    if (parts.kind == TAudioHandleKind::Channel) {
         if (parts.index >= m_channels.size()) return nullptr;
         ChannelSlot& slot = m_channels[parts.index];
         return slot.used && slot.generation == parts.generation ? &slot.voice : nullptr;
@@ -346,7 +346,7 @@ TMixer::Voice* TMixer::FindVoiceLocked(AudioHandle channel)
 TMixer::SampleSlot* TMixer::FindSampleLocked(AudioHandle sample)
 {
     const TAudioHandleParts parts = SplitAudioHandle(sample);
-    if (parts.kind != AudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
+    if (parts.kind != TAudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
     SampleSlot& slot = m_samples[parts.index];
     return slot.used && slot.generation == parts.generation ? &slot : nullptr;
 }

@@ -93,7 +93,7 @@ AudioHandle TRecordingAudioDevice::MusicLoad(std::span<const std::byte> file, st
     AudioHandle handle = kNoAudioHandle;
     if (!m_loadsFail && m_musics.size() < kMaxAudioSlots) {
         m_musics.push_back(Playable{1, true});
-        handle = MakeAudioHandle(AudioHandleKind::Music, 1, static_cast<std::uint32_t>(m_musics.size() - 1));
+        handle = MakeAudioHandle(TAudioHandleKind::Music, 1, static_cast<std::uint32_t>(m_musics.size() - 1));
     }
     return Record(TAudioOp::MusicLoad, {static_cast<std::int64_t>(file.size())}, handle, name);
 }
@@ -104,7 +104,7 @@ AudioHandle TRecordingAudioDevice::SampleLoad(std::span<const std::byte> file, i
     AudioHandle handle = kNoAudioHandle;
     if (!m_loadsFail && m_samples.size() < kMaxAudioSlots) {
         m_samples.push_back(SampleRecord{1, true, static_cast<std::size_t>(std::clamp(maxPlaybacks, 1, 0xFFFF)), {}});
-        handle = MakeAudioHandle(AudioHandleKind::Sample, 1, static_cast<std::uint32_t>(m_samples.size() - 1));
+        handle = MakeAudioHandle(TAudioHandleKind::Sample, 1, static_cast<std::uint32_t>(m_samples.size() - 1));
     }
     return Record(TAudioOp::SampleLoad, {static_cast<std::int64_t>(file.size()), maxPlaybacks, loop ? 1 : 0}, handle,
                   name);
@@ -131,7 +131,7 @@ AudioHandle TRecordingAudioDevice::SampleGetChannel(AudioHandle sample)
             Playable& channel = m_channels[*index];
             channel = Playable{channel.generation, true, TChannelActivity::Stopped, false, SplitAudioHandle(sample).index,
                                ++m_order};
-            handle = MakeAudioHandle(AudioHandleKind::Channel, channel.generation, *index);
+            handle = MakeAudioHandle(TAudioHandleKind::Channel, channel.generation, *index);
         }
     }
     return Record(TAudioOp::SampleGetChannel, {sample}, handle);
@@ -140,7 +140,7 @@ AudioHandle TRecordingAudioDevice::SampleGetChannel(AudioHandle sample)
 void TRecordingAudioDevice::MusicFree(AudioHandle music)
 {
     Record(TAudioOp::MusicFree, {music}, 0);
-    if (SplitAudioHandle(music).kind != AudioHandleKind::Music) return;
+    if (SplitAudioHandle(music).kind != TAudioHandleKind::Music) return;
     if (Playable* p = FindPlayable(music)) *p = Playable{NextAudioGeneration(p->generation)};
 }
 
@@ -239,8 +239,8 @@ void TRecordingAudioDevice::FinishSlides()
 TRecordingAudioDevice::Playable* TRecordingAudioDevice::FindPlayable(AudioHandle handle)
 {
     const TAudioHandleParts parts = SplitAudioHandle(handle);
-    std::vector<Playable>* list = parts.kind == AudioHandleKind::Music     ? &m_musics
-                                  : parts.kind == AudioHandleKind::Channel ? &m_channels
+    std::vector<Playable>* list = parts.kind == TAudioHandleKind::Music     ? &m_musics
+                                  : parts.kind == TAudioHandleKind::Channel ? &m_channels
                                                                            : nullptr;
     if (!list || parts.index >= list->size()) return nullptr;
     Playable& p = (*list)[parts.index];
@@ -250,7 +250,7 @@ TRecordingAudioDevice::Playable* TRecordingAudioDevice::FindPlayable(AudioHandle
 TRecordingAudioDevice::SampleRecord* TRecordingAudioDevice::FindSample(AudioHandle handle)
 {
     const TAudioHandleParts parts = SplitAudioHandle(handle);
-    if (parts.kind != AudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
+    if (parts.kind != TAudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
     SampleRecord& s = m_samples[parts.index];
     return s.live && s.generation == parts.generation ? &s : nullptr;
 }

@@ -56,16 +56,16 @@ bool PngReadHeader(png_structp png, png_infop info, TPngHeader* header)
     return true;
 }
 
-enum class PngOutput { Bgra, Grey };
+enum class TPngOutput { Bgra, Grey };
 
 // The transformations to 4 bytes (blue, green, red, alpha or 255) or 1 grey byte per pixel, then
 // the whole picture into the given rows.
-bool PngReadRows(png_structp png, png_infop info, PngOutput output, const TPngHeader* header, png_bytepp rows,
+bool PngReadRows(png_structp png, png_infop info, TPngOutput output, const TPngHeader* header, png_bytepp rows,
                  png_size_t rowBytes)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     if (header->bitDepth == 16) png_set_strip_16(png);
-    if (output == PngOutput::Bgra) {
+    if (output == TPngOutput::Bgra) {
         png_set_bgr(png);
         if (header->colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     } else if (header->bitDepth < 8) {
@@ -140,7 +140,7 @@ public:
 
     const TPngHeader& Header() const { return m_header; }
 
-    bool ReadRows(PngOutput output, std::vector<png_bytep>& rows, png_size_t rowBytes, std::string& error)
+    bool ReadRows(TPngOutput output, std::vector<png_bytep>& rows, png_size_t rowBytes, std::string& error)
     {
         if (!PngReadRows(m_png, m_info, output, &m_header, rows.data(), rowBytes)) return Failed(error);
         return true;
@@ -183,7 +183,7 @@ Ref<TSurface> DecodeColourPng(std::span<const std::byte> file, std::string& erro
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(surface->ScanLine(y));
-    if (!reader.ReadRows(PngOutput::Bgra, rows, static_cast<png_size_t>(width) * 4, error)) return nullptr;
+    if (!reader.ReadRows(TPngOutput::Bgra, rows, static_cast<png_size_t>(width) * 4, error)) return nullptr;
     surface->SetHasAlpha(header.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
     return surface;
 }
@@ -209,7 +209,7 @@ bool ApplyGreyPngAlpha(std::span<const std::byte> file, ISurface& surface, std::
     std::vector<unsigned char> grey(rowBytes * static_cast<std::size_t>(height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = grey.data() + y * rowBytes;
-    if (!reader.ReadRows(PngOutput::Grey, rows, rowBytes, error)) return false;
+    if (!reader.ReadRows(TPngOutput::Grey, rows, rowBytes, error)) return false;
     for (int y = 0; y < surface.GetHeight(); ++y) {
         uint32_t* row = surface.ScanLine(y);
         const unsigned char* values = rows[static_cast<std::size_t>(y)];

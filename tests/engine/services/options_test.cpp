@@ -1,6 +1,12 @@
 #include "engine/services/options.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +15,9 @@
 #include "engine/storage/hier_storage.h"
 #include "engine/services/stat_log.h"
 #include "engine/services/user_files.h"
+#include "engine/services/user_store.h"
 #include "engine/storage/cipher.h"
+#include "engine/storage/file_system.h"
 #include "services_fixture.h"
 #include "support/log_capture.h"
 
@@ -50,15 +58,34 @@ TEST_F(OptionsTest, OptionsPersistEncipheredAcrossRuns)
     EXPECT_EQ(GetOption("Absent"), "");
 }
 
-TEST_F(OptionsTest, UnreadableFileIsKeptAsideBeforeTheFirstSave)
+TEST_F(OptionsTest, BrokenFileIsSetAsideAndTheFirstSaveStartsAfresh)
 {
     m_temp.Write("TolvaGames/glintmarsh/options.dat", "this is not cipher text\r\n");
     Restart();
-    EXPECT_EQ(GetOption("ShowHints"), ""); // loads as an empty store
     test::LogCapture log;
-    ASSERT_TRUE(SetOption("ShowHints", "no"));
+    EXPECT_EQ(GetOption("ShowHints"), ""); // loads as an empty store
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/options.dat.bad"), "this is not cipher text\r\n");
-    EXPECT_TRUE(log.Contains("options.dat"));
+    EXPECT_TRUE(log.Contains("options.dat.bad"));
+    ASSERT_TRUE(SetOption("ShowHints", "no"));
+    Restart();
+    EXPECT_EQ(GetOption("ShowHints"), "no");
+}
+
+// Taking an unreadable file for a missing one would replace the player's options on every run.
+TEST_F(OptionsTest, OptionsThatCannotBeReadAreKeptAndNotSavedOver)
+{
+    ASSERT_TRUE(SetOption("ShowHints", "no"));
+    const std::string saved = m_temp.Read("TolvaGames/glintmarsh/options.dat");
+    Restart();
+    SetFileFaultHook([](TFileCall call) { return call == TFileCall::Read ? EIO : 0; });
+    test::LogCapture log;
+    EXPECT_EQ(GetOption("ShowHints"), "");
+    EXPECT_FALSE(SetOption("ShowHints", "yes"));
+    EXPECT_EQ(GetOption("ShowHints"), "yes") << "the run keeps its own choice";
+    LogEvent("session", "x"); // the session number is not saved either
+    SetFileFaultHook({});
+    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/options.dat"), saved);
+    EXPECT_TRUE(log.Contains("options.dat cannot be read"));
     Restart();
     EXPECT_EQ(GetOption("ShowHints"), "no");
 }
@@ -145,6 +172,77 @@ TEST_F(StatLogTest, FirstRunAndNonNumericSessionsStartAtOne)
     Restart();
     LogEvent("level", "b");
     EXPECT_EQ(GetOption("SessionID"), "1");
+}
+
+TEST_F(StatLogTest, SessionNumberWrapsFromTheLargestInteger)
+{
+    ASSERT_TRUE(SetOption("SessionID", "2147483647"));
+    Restart();
+    LogEvent("level", "a");
+    EXPECT_EQ(GetOption("SessionID"), "1");
+    EXPECT_NE(m_temp.Read("TolvaGames/glintmarsh/statdata.txt").find("sessionid=1;"), std::string::npos);
+}
+
+// Instances that start together each raise the session number under the lock, so no number is
+// taken twice, and their lines never mix.
+TEST_F(StatLogTest, InstancesStartedTogetherGetDistinctSessions)
+{
+    constexpr int kInstances = 8;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kInstances; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(start[1]);
+            char go;
+            (void)::read(start[0], &go, 1); // returns when the parent closes its end
+            Restart();
+            SetLogClock([] { return TLocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
+            LogEvent("session", "instance");
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string log = m_temp.Read("TolvaGames/glintmarsh/statdata.txt");
+    const std::string head = "time=2024-03-01 09:05:03.007;sessionid=";
+    const std::string tail = ";event_type=session;instance";
+    std::set<int> sessions;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = log.substr(at, end - at);
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        ASSERT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+        sessions.insert(std::stoi(line.substr(head.size())));
+        at = end + 2;
+    }
+    std::set<int> expected;
+    for (int i = 1; i <= kInstances; ++i) expected.insert(i);
+    EXPECT_EQ(sessions, expected);
+    Restart();
+    EXPECT_EQ(GetOption("SessionID"), std::to_string(kInstances));
+}
+
+TEST_F(StatLogTest, AFifoForTheLogNeitherBlocksNorIsWritten)
+{
+    std::filesystem::create_directories(UserFolder());
+    ASSERT_EQ(::mkfifo((UserFolder() + "statdata.txt").c_str(), 0600), 0);
+    {
+        test::FifoRescuer rescuer(UserFolder() + "statdata.txt");
+        LogEvent("level", "a");
+        LogEvent("level", "b");
+    }
+    EXPECT_TRUE(m_log.Contains("statdata.txt is not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_fifo(UserFolder() + "statdata.txt"));
 }
 
 TEST_F(StatLogTest, TheLogIsOnlyEverAppended)

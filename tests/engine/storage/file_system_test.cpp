@@ -98,6 +98,33 @@ TEST(FileSystemTest, FailedAtomicWriteLeavesTheOldFile)
         << "no temporary file is left behind";
 }
 
+TEST(FileSystemTest, ReadRegularFileTakesOnlyRegularFilesUpToTheBound)
+{
+    test::TempDir dir;
+    dir.Write("eight.txt", "12345678");
+    dir.Write("empty.txt", "");
+    fs::create_directory(dir.Path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir.Path() / "eight.txt", dir.Path() / "link.txt");
+    struct Case {
+        const char* name;
+        std::size_t bound;
+        TReadStatus status;
+        const char* bytes;
+    } cases[] = {
+        {"eight.txt", 8, TReadStatus::Ok, "12345678"}, {"eight.txt", 7, TReadStatus::Unreadable, ""},
+        {"link.txt", 8, TReadStatus::Ok, "12345678"},  {"empty.txt", 0, TReadStatus::Ok, ""},
+        {"absent.txt", 8, TReadStatus::Missing, ""},   {"eight.txt/x", 8, TReadStatus::Missing, ""},
+        {"folder", 8, TReadStatus::Unreadable, ""},    {"fifo", 8, TReadStatus::Unreadable, ""},
+    };
+    for (const Case& c : cases) {
+        const TFileRead read = ReadRegularFile((dir.Path() / c.name).string(), c.bound);
+        EXPECT_EQ(read.status, c.status) << c.name << " " << c.bound;
+        EXPECT_EQ(read.bytes, c.bytes) << c.name;
+        EXPECT_EQ(read.reason.empty(), c.status != TReadStatus::Unreadable) << c.name;
+    }
+}
+
 TEST(FileSystemTest, WritesStayInsideTheWritableFolders)
 {
     test::TempDir dir;

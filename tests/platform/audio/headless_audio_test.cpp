@@ -49,9 +49,9 @@ TEST(RecordingAudioDeviceTest, RecordsEveryCallInOrderWithItsArgumentsAndAnswer)
     const TChannelActivity activity = device.ChannelIsActive(channel);
     device.Pause();
 
-    EXPECT_EQ(SplitAudioHandle(music).kind, AudioHandleKind::Music);
-    EXPECT_EQ(SplitAudioHandle(sample).kind, AudioHandleKind::Sample);
-    EXPECT_EQ(SplitAudioHandle(channel).kind, AudioHandleKind::Channel);
+    EXPECT_EQ(SplitAudioHandle(music).kind, TAudioHandleKind::Music);
+    EXPECT_EQ(SplitAudioHandle(sample).kind, TAudioHandleKind::Sample);
+    EXPECT_EQ(SplitAudioHandle(channel).kind, TAudioHandleKind::Channel);
     EXPECT_EQ(activity, TChannelActivity::Playing);
     const std::vector<TAudioCall> expected = {
         {TAudioOp::Init, {}, "", 1},
@@ -169,12 +169,12 @@ TEST(AudioDeviceFactoryTest, EngineGetsTheDeviceTheProgramInstalled)
 
 TEST(AudioHandleTest, CarriesKindGenerationAndIndexAndIsNeverZero)
 {
-    const AudioHandle handle = MakeAudioHandle(AudioHandleKind::Channel, kMaxAudioGeneration, 0xFFFF);
+    const AudioHandle handle = MakeAudioHandle(TAudioHandleKind::Channel, kMaxAudioGeneration, 0xFFFF);
     const TAudioHandleParts parts = SplitAudioHandle(handle);
-    EXPECT_EQ(parts.kind, AudioHandleKind::Channel);
+    EXPECT_EQ(parts.kind, TAudioHandleKind::Channel);
     EXPECT_EQ(parts.generation, kMaxAudioGeneration);
     EXPECT_EQ(parts.index, 0xFFFFu);
-    EXPECT_NE(MakeAudioHandle(AudioHandleKind::Music, 1, 0), kNoAudioHandle);
+    EXPECT_NE(MakeAudioHandle(TAudioHandleKind::Music, 1, 0), kNoAudioHandle);
     EXPECT_EQ(NextAudioGeneration(kMaxAudioGeneration), 1u); // wraps past 0
 }
 

@@ -275,8 +275,8 @@ TEST_F(MixerTest, StaleAndWrongKindHandlesAreHarmless)
         {"sample used as a channel", sample},
         {"channel of a freed sample", freedChannel},
         {"freed sample", freedSample},
-        {"slot never made", MakeAudioHandle(AudioHandleKind::Channel, 1, 999)},
-        {"kind none", MakeAudioHandle(AudioHandleKind::None, 1, 0)},
+        {"slot never made", MakeAudioHandle(TAudioHandleKind::Channel, 1, 999)},
+        {"kind none", MakeAudioHandle(TAudioHandleKind::None, 1, 0)},
         {"all bits", 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
