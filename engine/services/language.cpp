@@ -14,6 +14,8 @@ namespace glint {
 
 namespace {
 
+constexpr char kTag[] = "language";
+
 // NOTE: entries may refer to further entries, also to themselves. Three bounds keep a hostile
 // language file from hanging the program: the depth of nested entries, the number of entries
 // one translation may expand, and the length it may produce (entries naming two others at each
@@ -134,13 +136,16 @@ bool LoadLanguage(std::string_view languageName)
         return file.hasStrings;
     };
     // A default file that does not parse raises: at start-up that ends the program.
-    bool loaded = apply(ReadLanguageFile(service.defaultFile));
+    const TLanguageFileContent defaults = ReadLanguageFile(service.defaultFile);
+    if (!defaults.opened) LogError(kTag, "the language file " + service.defaultFile + " is missing or cannot be opened");
+    bool loaded = apply(defaults);
     try {
+        // Missing as a rule (the start-up asks for the language ""): only a broken one is told.
         const std::string own = "%apppath%Languages\\" + std::string(languageName) + ".lng";
         loaded = apply(ReadLanguageFile(own)) || loaded;
     } catch (const TEngineError& error) {
-        // Errors of the language-specific file are ignored: the default table stands.
-        LogError("language", std::string("language file ") + std::string(languageName) + ": " + error.what());
+        // The language-specific file's errors leave the default texts in place.
+        LogError(kTag, error.what());
     }
     return loaded;
 }

@@ -16,7 +16,8 @@ struct TLanguageFileContent {
     std::vector<std::pair<std::string, std::string>> entries; // (name, text), names not empty
 };
 
-// A file that cannot be opened gives opened = false; one that does not parse raises TEngineError.
+// A file that cannot be opened gives opened = false; one that cannot be read, is empty or does
+// not parse raises TEngineError, which says which file and why.
 TLanguageFileContent ReadLanguageFile(const std::string& path);
 
 } // namespace glint

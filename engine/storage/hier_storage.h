@@ -127,7 +127,8 @@ public:
 // As LoadFromFile on a new storage; nothing when the file cannot be opened or does not parse.
 Ref<IHierStorage> LoadStorageFile(std::string_view path);
 // Parses the text; a text without any element (the empty text included) gives a storage bound
-// to no element; a text the XML parser rejects raises TEngineError.
+// to no element; a text the XML parser rejects raises TEngineError, with no line of its own:
+// the caller that takes the failure path says what failed.
 Ref<IHierStorage> ParseStorage(std::string_view text);
 // A new document with one empty root element; nothing when the name is not a valid XML name.
 Ref<IHierStorageRoot> NewStorage(std::string_view rootName);
@@ -142,6 +143,17 @@ Ref<IHierStorage> OpenStorageSpec(std::string_view spec);
 // creating the missing folders. The old file stays whole until the new one is complete; a
 // file that cannot be written raises TEngineError. Nothing is written without a file.
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec);
+
+// The engine's own data files (the game description, resource lists, language files): read
+// whole by the data-path rules, deciphered from the hexadecimal form when a key is given, and
+// parsed. On failure root is nothing and fault completes the caller's one line after the
+// file's name ("is missing or cannot be opened", "does not decipher ...", "is not XML: ...").
+struct TDataDocument {
+    Ref<IHierStorage> root;
+    std::string fault;
+    bool missing = false; // the file could not be opened at all
+};
+[[nodiscard]] TDataDocument ReadDataDocument(std::string_view path, std::string_view key);
 
 // The text in the code page of window titles, which on this system is UTF-8.
 std::string WideToAnsi(std::u16string_view wide);

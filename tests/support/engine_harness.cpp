@@ -83,6 +83,9 @@ EngineTest::EngineTest(std::filesystem::path programFolder)
     if (xdg) m_oldXdg = xdg;
     setenv("XDG_DATA_HOME", (m_temp.Path() / "user").c_str(), 1);
     SetAppPath(m_app.string());
+    // A fixture folder is a program folder: the start-up loads its default language file.
+    if (m_app == m_temp.Path() / "app")
+        WriteFile("lang/default.lng", R"(<language id="en" name="English"><strings/></language>)");
     m_modules.Start();
     m_gameKey.emplace(TScopedTypeKey::Of<TTestGame>());
 }

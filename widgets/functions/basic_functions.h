@@ -18,8 +18,8 @@ class TFloatSteps;
 class TColumnFunction : public TFunction {
 protected:
     void DoCalculate() override;
-    // False leaves the result untouched.
-    virtual bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) = 0;
+    // In double; stored as single into the result. False leaves the result untouched.
+    virtual bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) = 0;
 
 private:
     std::vector<float> m_args;
@@ -31,7 +31,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_sum";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_multiply": a0 * a1 * ...; 1 for an empty column.
@@ -40,7 +40,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_multiply";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_substr": a0 - a1 - a2 - ...; 0 for an empty column.
@@ -49,7 +49,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_substr";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_division": a0 divided by each following non-zero cell; zero divisors are skipped.
@@ -58,7 +58,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_division";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_polinom2": a1 * a0^2 + a2 * a0 + a3 (missing rows read 0).
@@ -67,7 +67,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_polinom2";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_sin": a0 * sin(pi * a3 + 2 pi * a1 / a2) + a4 + a5 + ...; untouched with fewer
@@ -77,7 +77,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_sin";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_random": r * a0 + a1 + ..., r uniform in [0, 1).
@@ -86,7 +86,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_random";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_int_random": n + a1 + ..., n a whole number drawn from 0 to trunc(a0) - 1.
@@ -95,7 +95,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_int_random";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_switch": a3 when a0 = a1, a4 when a0 > a1, a2 when a0 < a1 (5 rows or more).
@@ -104,7 +104,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_switch";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_linear_segment": a1 when a3 = 0, else a0 + (a1 - a0) * a2 / a3 (4 rows or more).
@@ -113,7 +113,7 @@ public:
     static constexpr std::string_view kTypeKey = "function_linear_segment";
 
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_arithmetic": value column 2k+1 folded left to right by the operations of column

@@ -83,6 +83,7 @@ TEST_P(EngineFailedStartTest, FinalizesItselfAndWritesOneSessionLine)
         if (line.find("event_type=session") == std::string::npos) faults.push_back(line);
     ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
     EXPECT_NE(faults[0].find(c.logged), std::string::npos) << faults[0];
+    EXPECT_FALSE(m_log.Contains("root type \"\"")) << "an unreadable file is no game description without a type";
     if (m_window) {
         EXPECT_FALSE(m_window->Exists());
     }
@@ -95,9 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, EngineFailedStartTest,
     testing::Values(FailedStart{"RootIsNotAGame", R"(type="Sound" name="x")", true, true, true, "is not a game"},
                     FailedStart{"UnknownRootType", R"(type="NoSuchType" name="x")", true, true, true, "NoSuchType"},
-                    FailedStart{"MissingFile", nullptr, true, true, true, "cannot read the game description"},
-                    FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true, "glintmarsh.ini"},
-                    FailedStart{"NotXml", R"(type="TestGame" name=)", true, true, true, "does not parse"},
+                    FailedStart{"MissingFile", nullptr, true, true, true,
+                                "the game description data\\ini\\glintmarsh.ini is missing"},
+                    FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true,
+                                "the game description data\\ini\\glintmarsh.ini does not decipher"},
+                    FailedStart{"NotXml", R"(type="TestGame" name=)", true, true, true,
+                                "the game description data\\ini\\glintmarsh.ini is not XML"},
                     FailedStart{"WindowRefused", R"(type="TestGame" name="x")", true, false, true, "window"},
                     FailedStart{"NoPlatform", R"(type="TestGame" name="x")", true, true, false, "window"}),
     [](const testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
