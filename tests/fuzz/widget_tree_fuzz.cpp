@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ref<IHierStorage> element;
     try {
         element = ParseStorage(text);
-    } catch (const EngineError&) {
+    } catch (const TEngineError&) {
         return 0; // text the XML parser rejects
     }
     if (!element || element->GetName().empty()) return 0;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ref<TVisualGroupWidget> root = Create<TVisualGroupWidget>();
     try {
         root->Load(element.Get());
-    } catch (const EngineError&) {
+    } catch (const TEngineError&) {
         return 0; // a fall-back storage that does not parse
     }
     root->SetVisible(true);
@@ -94,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Every factory of the root, with params that need escaping, into the tree.
     Ref<IParamCollection> params = NewParams();
-    params->SetValue("text", Variant("a & <b> \"c\""));
-    params->SetValue("x", Variant(12.5));
-    params->SetValue("y", Variant(-3));
+    params->SetValue("text", TVariant("a & <b> \"c\""));
+    params->SetValue("x", TVariant(12.5));
+    params->SetValue("y", TVariant(-3));
     IWidgetFactoryCollection* factories = root->GetFactories();
     for (int i = 0; factories && i < factories->GetCount() && i < 16; ++i) {
-        Ref<IWidgetFactory> factory = factories->GetFactory(Variant(i));
+        Ref<IWidgetFactory> factory = factories->GetFactory(TVariant(i));
         if (!factory) continue;
         (void)factory->ExpandMacros(params.Get());
         if (Ref<IWidget> made = root->CreateWidgetFromFactory(factory->GetName(), params.Get()))
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Frames(*screen, *root);
 
     for (const char* name : {"z", "anchor_left", "widget", "caching", "../z", "0/visible", "window:/0/z", "x"}) {
-        const Variant value = root->GetProperty(name);
+        const TVariant value = root->GetProperty(name);
         root->SetProperty(name, value);
         if (Ref<IWidget> first = root->FindWidget("0")) first->SetProperty(name, first->GetProperty(name));
     }

@@ -63,7 +63,7 @@ const TWidgetProperties& TAbstractWidget::ClassProperties()
         nullptr,
         {
             // name, getter, setter; XML key, stored field, written when, default
-            {"name", [](W& w) { return Variant(w.GetName()); }, [](W& w, const Variant& v) { w.SetName(v.ToText()); }},
+            {"name", [](W& w) { return TVariant(w.GetName()); }, [](W& w, const TVariant& v) { w.SetName(v.ToText()); }},
             // The clock by name; the start time in XML, so a saved widget starts over.
             {"currenttime", P::Get<&W::GetCurrentTime>, P::Set<&W::SetCurrentTime>, "currenttime", &W::m_startTime,
              When::kNotDefault, 0},
@@ -84,10 +84,10 @@ const TWidgetProperties& TAbstractWidget::ClassProperties()
              When::kNotDefault, 0},
             {"time_rate", P::Get<&W::GetTimeRate>, P::Set<&W::SetTimeRate>, "time_rate", &W::m_timeRate,
              When::kNotDefault, 1.0},
-            {"owner", [](W& w) { return Variant(Ref<IWidgetOwner>(w.GetOwner())); }},
+            {"owner", [](W& w) { return TVariant(Ref<IWidgetOwner>(w.GetOwner())); }},
             {"transparentlevel", P::Get<&W::GetTransparentLevel>, P::Set<&W::SetTransparentLevel>, "transparentlevel",
              &W::m_transparentLevel, When::kNotDefault, 255},
-            {"image", [](W& w) { return Variant(w.GetImage()); }},
+            {"image", [](W& w) { return TVariant(w.GetImage()); }},
             {{}, nullptr, nullptr, "aliases", &W::m_aliases, When::kNotDefault, ""},
             {{}, nullptr, nullptr, "redefinedparams", &W::m_redefinedParams, When::kNotDefault, ""},
             {{}, nullptr, nullptr, "extraparams", TStoreFunctions<W>{&W::LoadExtraParams, &W::SaveExtraParams}},
@@ -107,27 +107,27 @@ std::optional<std::string> TAbstractWidget::AliasTarget(std::string_view name) c
     return FindParam(m_aliases, name).value_or(std::string());
 }
 
-Variant TAbstractWidget::GetProperty(std::string_view name)
+TVariant TAbstractWidget::GetProperty(std::string_view name)
 {
     const TWidgetPathSplit split = SplitWidgetPath(name);
     if (!split.rest.empty()) {
         Ref<IWidget> target = FindWidget(split.head);
-        return target ? target->GetProperty(split.rest) : Variant::Null();
+        return target ? target->GetProperty(split.rest) : TVariant::Null();
     }
     const TWidgetProperties& own = ClassProperties();
     if (const int row = own.FindGetter(name); row >= 0) return own.GetAt(*this, row);
     if (const std::optional<std::string> target = AliasTarget(name)) {
-        if (target->empty() || *target == name) return Variant::Null();
+        if (target->empty() || *target == name) return TVariant::Null();
         AliasHop hop(*this);
-        return hop.Allowed(name) ? GetProperty(*target) : Variant::Null();
+        return hop.Allowed(name) ? GetProperty(*target) : TVariant::Null();
     }
-    if (m_extraParams && m_extraParams->Contains(name)) return m_extraParams->GetValue(name, Variant::Null());
+    if (m_extraParams && m_extraParams->Contains(name)) return m_extraParams->GetValue(name, TVariant::Null());
     for (const TWidgetProperties* table = &GetPropertyTable(); table && table != &own; table = table->GetParent())
         if (const int row = table->FindGetter(name); row >= 0) return table->GetAt(*this, row);
-    return Variant::Null();
+    return TVariant::Null();
 }
 
-void TAbstractWidget::SetProperty(std::string_view name, const Variant& value)
+void TAbstractWidget::SetProperty(std::string_view name, const TVariant& value)
 {
     const TWidgetPathSplit split = SplitWidgetPath(name);
     if (!split.rest.empty()) {
@@ -174,18 +174,18 @@ TPropertyLink TAbstractWidget::ResolveProperty(std::string_view name)
     return link;
 }
 
-Variant TAbstractWidget::GetLinked(const TPropertyLink& link)
+TVariant TAbstractWidget::GetLinked(const TPropertyLink& link)
 {
     return link.getTable ? link.getTable->GetAt(*this, link.getRow) : GetProperty(link.name);
 }
 
-void TAbstractWidget::SetLinked(const TPropertyLink& link, const Variant& value)
+void TAbstractWidget::SetLinked(const TPropertyLink& link, const TVariant& value)
 {
     if (link.setTable) link.setTable->SetAt(*this, link.setRow, value);
     else SetProperty(link.name, value);
 }
 
-void TAbstractWidget::SetExtraParam(std::string_view name, const Variant& value)
+void TAbstractWidget::SetExtraParam(std::string_view name, const TVariant& value)
 {
     if (!m_extraParams) m_extraParams = NewParams();
     m_extraParams->SetValue(name, value);
@@ -222,7 +222,7 @@ void TAbstractWidget::LoadExtraParams(TAbstractWidget& widget, IHierStorage* ele
     const std::string text = ReadTextAttr(element, key, "");
     if (text.empty()) return;
     widget.m_extraParams = NewParams();
-    for (const TextPair& pair : ParsePairs(text)) widget.m_extraParams->SetValue(pair.name, Variant(pair.value));
+    for (const TTextPair& pair : ParsePairs(text)) widget.m_extraParams->SetValue(pair.name, TVariant(pair.value));
 }
 
 void TAbstractWidget::SaveExtraParams(TAbstractWidget& widget, IHierStorage* element, std::string_view key)
@@ -230,7 +230,7 @@ void TAbstractWidget::SaveExtraParams(TAbstractWidget& widget, IHierStorage* ele
     if (!widget.m_extraParams) return;
     std::string text;
     for (int i = 0; i < widget.m_extraParams->GetCount(); ++i) {
-        Ref<IParam> param = widget.m_extraParams->GetParam(Variant(i));
+        Ref<IParam> param = widget.m_extraParams->GetParam(TVariant(i));
         if (param) text += "\\" + param->GetName() + "=" + param->GetValue().ToText();
     }
     WriteTextAttr(element, key, text, !text.empty());
@@ -290,7 +290,7 @@ void TAbstractWidget::Detach()
 void TAbstractWidget::ApplyRedefinedParams()
 {
     if (m_redefinedParams.empty()) return;
-    for (const TextPair& pair : ParsePairs(m_redefinedParams)) {
+    for (const TTextPair& pair : ParsePairs(m_redefinedParams)) {
         try {
             SetProperty(pair.name, GetProperty(pair.value));
         } catch (const std::exception& error) {
@@ -330,7 +330,7 @@ void TAbstractWidget::ReadFunctionInputs(IFunction& function)
         // By index: a property read may detach the widget and clear the cells.
         for (std::size_t i = 0; i < cells.size() && m_functionReady; ++i) {
             const TBoundCell cell = cells[i];
-            const Variant value = GetLinked(cell.link);
+            const TVariant value = GetLinked(cell.link);
             if (value.IsEmptyOrNull()) continue;
             const std::optional<double> number = value.ToFloat();
             if (!number) continue;
@@ -346,7 +346,7 @@ void TAbstractWidget::WriteFunctionResults(IFunction& function)
 {
     for (std::size_t i = 0; i < m_resultCells.size() && m_functionReady; ++i) {
         const TBoundCell cell = m_resultCells[i];
-        SetLinked(cell.link, Variant(static_cast<double>(function.GetResult(cell.row))));
+        SetLinked(cell.link, TVariant(static_cast<double>(function.GetResult(cell.row))));
     }
 }
 
@@ -406,7 +406,7 @@ void TAbstractWidget::Show(bool visible)
 
 // --- paths and geometry -----------------------------------------------------------------------
 
-Ref<IWidget> TAbstractWidget::GetChild(const Variant&) { return nullptr; }
+Ref<IWidget> TAbstractWidget::GetChild(const TVariant&) { return nullptr; }
 
 Ref<IWidget> TAbstractWidget::FindWidget(std::string_view path)
 {
@@ -454,7 +454,7 @@ void TAbstractWidget::EndFrame(bool, bool)
 
 AudioHandle TAbstractWidget::PlaySound(std::string_view name, bool override, int32_t pan, int32_t volume)
 {
-    Ref<ISound> cue = m_sounds ? m_sounds->GetSound(Variant(name)) : nullptr;
+    Ref<ISound> cue = m_sounds ? m_sounds->GetSound(TVariant(name)) : nullptr;
     IEngine* engine = cue && m_owner ? m_owner->GetEngine() : nullptr;
     if (!engine) return kNoAudioHandle;
     if (!override) return engine->PlaySound(cue.Get());
@@ -470,7 +470,7 @@ AudioHandle TAbstractWidget::PlaySound(std::string_view name, bool override, int
 
 void TAbstractWidget::StopSound(std::string_view name)
 {
-    Ref<ISound> cue = m_sounds ? m_sounds->GetSound(Variant(name)) : nullptr;
+    Ref<ISound> cue = m_sounds ? m_sounds->GetSound(TVariant(name)) : nullptr;
     IEngine* engine = cue && m_owner ? m_owner->GetEngine() : nullptr;
     if (engine) engine->StopSound(cue.Get());
 }

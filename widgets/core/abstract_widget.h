@@ -69,14 +69,14 @@ public:
     // --- Properties. The lookup: a name with a path asks the widget it names; then this
     // class's table; then the aliases; then the extra params; then the derived classes'
     // tables, the most derived first.
-    Variant GetProperty(std::string_view name) override;
-    void SetProperty(std::string_view name, const Variant& value) override;
+    TVariant GetProperty(std::string_view name) override;
+    void SetProperty(std::string_view name, const TVariant& value) override;
     static const TWidgetProperties& ClassProperties();
     virtual const TWidgetProperties& GetPropertyTable() const { return ClassProperties(); }
     // Where the lookup finds the name now, for reading and for writing.
     virtual TPropertyLink ResolveProperty(std::string_view name);
-    Variant GetLinked(const TPropertyLink& link);
-    void SetLinked(const TPropertyLink& link, const Variant& value);
+    TVariant GetLinked(const TPropertyLink& link);
+    void SetLinked(const TPropertyLink& link, const TVariant& value);
 
     // --- Persistence
     void LoadFromStorage(IHierStorage* element) override;
@@ -143,10 +143,10 @@ public:
     void SetNeedRedraw(bool needRedraw) override { m_needRedraw = needRedraw; }
     bool GetInvalidated() const override { return m_invalidated; }
     void Show(bool visible) override;
-    void SetExtraParam(std::string_view name, const Variant& value) override;
+    void SetExtraParam(std::string_view name, const TVariant& value) override;
 
     // A child by name (text) or index (integer); containers answer theirs.
-    virtual Ref<IWidget> GetChild(const Variant& key);
+    virtual Ref<IWidget> GetChild(const TVariant& key);
 
     // The clock ("currenttime"): negative while the widget has not started.
     int32_t GetCurrentTime() const { return m_currentTime; }

@@ -24,8 +24,8 @@ const TWidgetProperties& TDecorateWidget::ClassProperties()
     static const TWidgetPropertyTable<W> table(
         &TContainerWidget::ClassProperties(),
         {
-            {"widget", [](W& w) { return Variant(Ref<IWidget>(w.m_child)); },
-             [](W& w, const Variant& v) {
+            {"widget", [](W& w) { return TVariant(Ref<IWidget>(w.m_child)); },
+             [](W& w, const TVariant& v) {
                  if (Ref<IWidget> child = v.ObjectAs<IWidget>()) w.SetChildWidget(std::move(child));
              },
              "widgets", TStoreFunctions<W>{&W::LoadChild, &W::SaveChild}},
@@ -119,7 +119,7 @@ void TDecorateWidget::Pause()
     if (const Ref<IWidget> child = m_child) child->Pause();
 }
 
-Ref<IWidget> TDecorateWidget::GetChild(const Variant&) { return m_child; }
+Ref<IWidget> TDecorateWidget::GetChild(const TVariant&) { return m_child; }
 
 Ref<IWidget> TDecorateWidget::WidgetAt(TPoint point)
 {

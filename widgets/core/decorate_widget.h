@@ -30,7 +30,7 @@ public:
     void Resume() override;
     void Pause() override;
     // Any key answers the child.
-    Ref<IWidget> GetChild(const Variant& key) override;
+    Ref<IWidget> GetChild(const TVariant& key) override;
     Ref<IWidget> WidgetAt(TPoint point) override;
     void ReleaseReferences() override;
 

@@ -103,7 +103,7 @@ void TGroupWidget::Invalidate()
     TContainerWidget::Invalidate();
 }
 
-Ref<IWidget> TGroupWidget::GetChild(const Variant& key) { return m_children->GetWidget(key); }
+Ref<IWidget> TGroupWidget::GetChild(const TVariant& key) { return m_children->GetWidget(key); }
 
 void TGroupWidget::EndFrame(bool forceOld, bool forceNew)
 {
@@ -120,7 +120,7 @@ void TGroupWidget::EndFrame(bool forceOld, bool forceNew)
 Ref<IWidget> TGroupWidget::CreateWidgetFromFactory(std::string_view name, IParamCollection* params)
 {
     if (m_factories) {
-        if (Ref<IWidgetFactory> factory = m_factories->GetFactory(Variant(name)))
+        if (Ref<IWidgetFactory> factory = m_factories->GetFactory(TVariant(name)))
             if (Ref<IWidget> widget = factory->CreateWidget(params)) return widget;
     }
     return TContainerWidget::CreateWidgetFromFactory(name, params);
@@ -153,7 +153,7 @@ const TWidgetProperties& TVisualGroupWidget::ClassProperties()
         {
             {"caching", P::Get<&W::GetCaching>, P::Set<&W::SetCaching>, "caching", &W::m_caching, When::kNotDefault,
              false},
-            {"cachesurface", [](W& w) { return Variant(w.m_cache); }},
+            {"cachesurface", [](W& w) { return TVariant(w.m_cache); }},
             {{}, nullptr, nullptr, "returnselfbypos", &W::m_returnSelfByPos, When::kNotDefault, false},
         });
     return table;

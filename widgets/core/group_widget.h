@@ -32,7 +32,7 @@ public:
     void Pause() override;
     void Invalidate() override;
     IWidgetCollection* GetWidgets() override { return m_children.Get(); }
-    Ref<IWidget> GetChild(const Variant& key) override;
+    Ref<IWidget> GetChild(const TVariant& key) override;
     // Sorts the children, has them report (forced as the group moved, appeared, disappeared or
     // must be redrawn), then reports itself; invalidated when either posted.
     void EndFrame(bool forceOld, bool forceNew) override;

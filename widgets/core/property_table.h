@@ -62,18 +62,18 @@ using TStoredField = std::variant<std::monostate, bool W::*, int32_t W::*, uint8
 template <class W>
 struct TPropertyRow {
     std::string_view name;                      // empty: stored only
-    Variant (*get)(W& object) = nullptr;        // nothing: not readable by name
-    void (*set)(W& object, const Variant& value) = nullptr; // nothing: not writable by name
+    TVariant (*get)(W& object) = nullptr;        // nothing: not readable by name
+    void (*set)(W& object, const TVariant& value) = nullptr; // nothing: not writable by name
     std::string_view key = {};                  // empty: not stored
     TStoredField<W> field = {};
     TSaveWhen when = TSaveWhen::kNever;
-    Variant def = {};
+    TVariant def = {};
 };
 
 // The values setters receive: the variant converted to the setter's parameter type; nothing
 // where it does not convert, and the setter is then not called.
 template <class T>
-std::optional<T> PropertyArgument(const Variant& value)
+std::optional<T> PropertyArgument(const TVariant& value)
 {
     if constexpr (std::is_same_v<T, bool>) {
         return value.ToBool();
@@ -92,15 +92,15 @@ std::optional<T> PropertyArgument(const Variant& value)
     }
 }
 
-inline Variant PropertyValue(bool v) { return Variant(v); }
-inline Variant PropertyValue(int32_t v) { return Variant(v); }
-inline Variant PropertyValue(uint8_t v) { return Variant(static_cast<int32_t>(v)); }
-inline Variant PropertyValue(double v) { return Variant(v); }
-inline Variant PropertyValue(std::string v) { return Variant(std::move(v)); }
+inline TVariant PropertyValue(bool v) { return TVariant(v); }
+inline TVariant PropertyValue(int32_t v) { return TVariant(v); }
+inline TVariant PropertyValue(uint8_t v) { return TVariant(static_cast<int32_t>(v)); }
+inline TVariant PropertyValue(double v) { return TVariant(v); }
+inline TVariant PropertyValue(std::string v) { return TVariant(std::move(v)); }
 template <class T>
-Variant PropertyValue(const Ref<T>& v)
+TVariant PropertyValue(const Ref<T>& v)
 {
-    return Variant(v);
+    return TVariant(v);
 }
 
 namespace detail {
@@ -116,12 +116,12 @@ struct TSetterArgument<void (C::*)(A)> {
 template <class W>
 struct TPropertyAccess {
     template <auto Getter>
-    static Variant Get(W& object)
+    static TVariant Get(W& object)
     {
         return PropertyValue((object.*Getter)());
     }
     template <auto Setter>
-    static void Set(W& object, const Variant& value)
+    static void Set(W& object, const TVariant& value)
     {
         using Argument = typename detail::TSetterArgument<decltype(Setter)>::Type;
         if (std::optional<Argument> converted = PropertyArgument<Argument>(value)) (object.*Setter)(*converted);
@@ -139,8 +139,8 @@ public:
     // The row that answers the name for reading (writing); -1 when none does.
     virtual int FindGetter(std::string_view name) const = 0;
     virtual int FindSetter(std::string_view name) const = 0;
-    virtual Variant GetAt(Root& object, int row) const = 0;
-    virtual void SetAt(Root& object, int row, const Variant& value) const = 0;
+    virtual TVariant GetAt(Root& object, int row) const = 0;
+    virtual void SetAt(Root& object, int row, const TVariant& value) const = 0;
     // The rows of every table of the chain, the root class's first.
     void LoadChain(Root& object, IHierStorage* element) const
     {
@@ -188,11 +188,11 @@ public:
             if (m_rows[i].set && m_rows[i].name == name) return static_cast<int>(i);
         return -1;
     }
-    Variant GetAt(Root& object, int row) const override
+    TVariant GetAt(Root& object, int row) const override
     {
         return m_rows[static_cast<std::size_t>(row)].get(static_cast<W&>(object));
     }
-    void SetAt(Root& object, int row, const Variant& value) const override
+    void SetAt(Root& object, int row, const TVariant& value) const override
     {
         m_rows[static_cast<std::size_t>(row)].set(static_cast<W&>(object), value);
     }

@@ -128,7 +128,7 @@ public:
     // SetVisible(visible), then SetPaused(!visible): a shown widget runs, a hidden one stands.
     virtual void Show(bool visible) = 0;
     // Sets a free named value answered as a property, creating extraparams on first use.
-    virtual void SetExtraParam(std::string_view name, const Variant& value) = 0;
+    virtual void SetExtraParam(std::string_view name, const TVariant& value) = 0;
 };
 
 // What a widget sees of its container. A game screen, the game object and the containers
@@ -155,7 +155,7 @@ public:
 class ISimpleWidgetCollection : public virtual ICollection {
 public:
     // By name (text) or index (integer); nothing when absent.
-    virtual Ref<IWidget> GetWidget(const Variant& key) = 0;
+    virtual Ref<IWidget> GetWidget(const TVariant& key) = 0;
     virtual Ref<IWidget> GetWidgetByIndex(int index) = 0;
     virtual Ref<IWidget> GetWidgetByName(std::string_view name) = 0;
     // Under the widget's name; false (one log line, the widget untouched) when the name is
@@ -179,7 +179,7 @@ public:
     virtual void UpdateWidgets(int32_t dt) = 0;
     // Each dead child reports its old rectangle, is detached and deleted.
     virtual void RemoveDead() = 0;
-    virtual void SetPropertyAll(std::string_view name, const Variant& value) = 0;
+    virtual void SetPropertyAll(std::string_view name, const TVariant& value) = 0;
     // Clears every child's updated flag and asks the children that are or were visible for
     // their reports.
     virtual void EndFrame(bool forceOld, bool forceNew) = 0;

@@ -26,7 +26,7 @@ int TSimpleWidgetCollection::PositionOf(const IWidget* widget) const
     return found == m_widgets.end() ? -1 : static_cast<int>(found - m_widgets.begin());
 }
 
-Ref<IWidget> TSimpleWidgetCollection::GetWidget(const Variant& key)
+Ref<IWidget> TSimpleWidgetCollection::GetWidget(const TVariant& key)
 {
     if (key.IsInt()) return GetWidgetByIndex(key.Int());
     if (key.IsText()) return GetWidgetByName(key.Text());
@@ -92,7 +92,7 @@ void TSimpleWidgetCollection::Reorder(const std::vector<int>& order)
     m_widgets = std::move(widgets);
 }
 
-void TSimpleWidgetCollection::Delete(const Variant& address)
+void TSimpleWidgetCollection::Delete(const TVariant& address)
 {
     if (address.IsInt()) {
         RemoveAt(address.Int());
@@ -163,7 +163,7 @@ bool TWidgetCollection::AddWidgetAs(Ref<IWidget> widget, std::string_view name)
     return TSimpleWidgetCollection::AddWidgetAs(std::move(widget), name);
 }
 
-void TWidgetCollection::Delete(const Variant& address)
+void TWidgetCollection::Delete(const TVariant& address)
 {
     m_restart = true;
     int at = -1;
@@ -187,7 +187,7 @@ void TWidgetCollection::Clear()
 {
     m_restart = true;
     for (int i = GetCount() - 1; i >= 0; --i) {
-        if (i < GetCount()) Delete(Variant(i));
+        if (i < GetCount()) Delete(TVariant(i));
     }
 }
 
@@ -241,7 +241,7 @@ void TWidgetCollection::RemoveDead()
     }
 }
 
-void TWidgetCollection::SetPropertyAll(std::string_view name, const Variant& value)
+void TWidgetCollection::SetPropertyAll(std::string_view name, const TVariant& value)
 {
     const Ref<TWidgetCollection> self(this);
     for (int i = 0; i < GetCount(); ++i) {

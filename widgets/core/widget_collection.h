@@ -16,10 +16,10 @@ class TSimpleWidgetCollection : public TTypedCreationPersistItemCollection,
 public:
     void Init() override;
 
-    void Delete(const Variant& address) override;
+    void Delete(const TVariant& address) override;
     void Clear() override;
 
-    Ref<IWidget> GetWidget(const Variant& key) override;
+    Ref<IWidget> GetWidget(const TVariant& key) override;
     Ref<IWidget> GetWidgetByIndex(int index) override;
     Ref<IWidget> GetWidgetByName(std::string_view name) override;
     [[nodiscard]] bool AddWidget(Ref<IWidget> widget) override;
@@ -56,7 +56,7 @@ private:
 class TWidgetCollection : public TSimpleWidgetCollection, public virtual IWidgetCollection {
 public:
     // Deleting reports the widget's old rectangle and detaches it first.
-    void Delete(const Variant& address) override;
+    void Delete(const TVariant& address) override;
     // From the last item to the first.
     void Clear() override;
 
@@ -72,7 +72,7 @@ public:
     void SortByZ() override;
     void UpdateWidgets(int32_t dt) override;
     void RemoveDead() override;
-    void SetPropertyAll(std::string_view name, const Variant& value) override;
+    void SetPropertyAll(std::string_view name, const TVariant& value) override;
     void EndFrame(bool forceOld, bool forceNew) override;
     void SetOwner(IWidgetOwner* owner) override;
     void DetachAll() override;

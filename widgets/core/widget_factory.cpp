@@ -54,7 +54,7 @@ void TWidgetFactory::SaveToStorage(IHierStorage* element)
     TPersistObject::SaveToStorage(element);
     if (!element) return;
     try {
-        element->SetChildContent("widgetstring", Variant(m_widgetString));
+        element->SetChildContent("widgetstring", TVariant(m_widgetString));
     } catch (const std::exception& error) {
         LogError(kTag, "factory \"" + GetName() + "\": the template is not saved: " + error.what());
     }
@@ -67,7 +67,7 @@ std::string TWidgetFactory::ExpandMacros(IParamCollection* params)
     std::string text = m_widgetString;
     if (!params) return text;
     for (int i = 0; i < params->GetCount(); ++i) {
-        Ref<IParam> param = params->GetParam(Variant(i));
+        Ref<IParam> param = params->GetParam(TVariant(i));
         if (!param) continue;
         const std::string macro = "%" + param->GetName() + "%";
         // Escaped: a value holding markup would otherwise break the template, and the widget
@@ -88,8 +88,9 @@ Ref<IHierStorage> TWidgetFactory::TemplateFor(IParamCollection* params)
         // Only a template that holds an element is kept: any other is parsed again next time.
         if (parsed && !parsed->GetName().empty()) m_cachedTemplate = parsed;
         return parsed;
-    } catch (const std::exception&) {
-        return nullptr; // the storage has logged why the text does not parse
+    } catch (const std::exception& error) {
+        LogError(kTag, "factory \"" + GetName() + "\": the template does not parse: " + error.what());
+        return nullptr;
     }
 }
 
@@ -115,9 +116,9 @@ Ref<IWidget> TWidgetFactory::CreateWidget(IParamCollection* params)
         return nullptr;
     }
     if (!m_useMacros && params && !m_redefinedParams.empty()) {
-        for (const TextPair& pair : ParsePairs(m_redefinedParams)) {
+        for (const TTextPair& pair : ParsePairs(m_redefinedParams)) {
             try {
-                widget->SetProperty(pair.name, params->GetValue(pair.value, Variant()));
+                widget->SetProperty(pair.name, params->GetValue(pair.value, TVariant()));
             } catch (const std::exception& error) {
                 LogError(kTag, "factory \"" + GetName() + "\": redefined param \"" + pair.name + "\" skipped: " +
                                    error.what());
@@ -136,7 +137,7 @@ void TWidgetFactoryCollection::Init()
     SetTagNames("widgetfactories", "widgetfactory");
 }
 
-Ref<IWidgetFactory> TWidgetFactoryCollection::GetFactory(const Variant& key)
+Ref<IWidgetFactory> TWidgetFactoryCollection::GetFactory(const TVariant& key)
 {
     return Items().GetAs<IWidgetFactory>(key);
 }

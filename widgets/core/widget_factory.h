@@ -30,7 +30,7 @@ public:
 class IWidgetFactoryCollection : public virtual ICollection {
 public:
     // By name (text) or index (integer); nothing when absent.
-    virtual Ref<IWidgetFactory> GetFactory(const Variant& key) = 0;
+    virtual Ref<IWidgetFactory> GetFactory(const TVariant& key) = 0;
     // Under its name; false, with a log line, when the name is taken.
     [[nodiscard]] virtual bool AddFactory(Ref<IWidgetFactory> factory) = 0;
 };
@@ -68,7 +68,7 @@ private:
 class TWidgetFactoryCollection : public TTypedCreationPersistItemCollection, public virtual IWidgetFactoryCollection {
 public:
     void Init() override;
-    Ref<IWidgetFactory> GetFactory(const Variant& key) override;
+    Ref<IWidgetFactory> GetFactory(const TVariant& key) override;
     [[nodiscard]] bool AddFactory(Ref<IWidgetFactory> factory) override;
 
 protected:

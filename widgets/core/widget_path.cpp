@@ -16,16 +16,16 @@ TWidgetPathSplit SplitWidgetPath(std::string_view path)
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-Variant ChildKeyOf(std::string_view step)
+TVariant ChildKeyOf(std::string_view step)
 {
-    if (step.empty()) return Variant(step);
+    if (step.empty()) return TVariant(step);
     for (const char c : step)
-        if (c < '0' || c > '9') return Variant(step);
+        if (c < '0' || c > '9') return TVariant(step);
     int32_t index = 0;
     const auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), index);
     // Digits beyond the 32-bit range name no child by index; as a name they still may.
-    if (error != std::errc() || end != step.data() + step.size()) return Variant(step);
-    return Variant(index);
+    if (error != std::errc() || end != step.data() + step.size()) return TVariant(step);
+    return TVariant(index);
 }
 
 std::string WidgetPathOf(IWidget& widget)

@@ -22,7 +22,7 @@ struct TWidgetPathSplit {
 TWidgetPathSplit SplitWidgetPath(std::string_view path);
 
 // The key GetChild takes for one step: an index for a step of decimal digits, else the name.
-Variant ChildKeyOf(std::string_view step);
+TVariant ChildKeyOf(std::string_view step);
 
 // The owner's path, then "/" and the widget's name when it has one.
 std::string WidgetPathOf(IWidget& widget);

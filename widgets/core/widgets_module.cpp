@@ -8,8 +8,8 @@ namespace glint {
 
 void RegisterWidgetClasses()
 {
-    RegisterTypeKey<TVisualGroupWidget>(TVisualGroupWidget::kTypeKey);
-    RegisterTypeKey<TWidgetFactory>(TWidgetFactory::kTypeKey);
+    RegisterTypeKey<TVisualGroupWidget>();
+    RegisterTypeKey<TWidgetFactory>();
 }
 
 } // namespace glint

@@ -4,7 +4,7 @@
 
 namespace glint {
 
-// Registers the widget core's type keys; a key that is already present raises EngineError.
+// Registers the widget core's type keys; a key that is already present raises TEngineError.
 void RegisterWidgetClasses();
 
 } // namespace glint

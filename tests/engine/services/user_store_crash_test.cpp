@@ -111,9 +111,9 @@ TEST_F(UserStoreCrashTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
         // A new run, as after the crash: it also clears the dead child's temporary file.
         EndUserStore();
         StartUserStore();
-        const StoreLoad load = LoadUserStore(kFile, kKey);
-        ASSERT_EQ(load.status, StoreStatus::Loaded);
-        const int gen = load.root->GetAttribute("generation", Variant(-1)).ToInt().value_or(-1);
+        const TStoreLoad load = LoadUserStore(kFile, kKey);
+        ASSERT_EQ(load.status, TStoreStatus::Loaded);
+        const int gen = load.root->GetAttribute("generation", TVariant(-1)).ToInt().value_or(-1);
         ASSERT_TRUE(gen == finished || gen == finished + 1) << "finished " << finished << ", found " << gen;
         ASSERT_EQ(FileBytes(UserFolder() + kFile),
                   TCipher_Xtea(kKey).Code(Document(gen), TCipher::kEncipher, TCipher::kHexFormat) + "\r\n");

@@ -71,7 +71,7 @@ TEST_F(CollectionTest, AChildWhoseZChangesMovesAtTheNextEndOfFrameKeepingEqualOn
     screen->Frame(0);
     EXPECT_EQ(Names(Children()), (Strings{"a", "c", "b", "d"}));
     EXPECT_EQ(Children().GetWidgetByName("B").Get(), b.Get()) << "names stay keys, in any case";
-    EXPECT_EQ(Children().GetWidget(Variant(2)).Get(), b.Get());
+    EXPECT_EQ(Children().GetWidget(TVariant(2)).Get(), b.Get());
 }
 
 TEST_F(CollectionTest, ATakenNameIsRefusedBeforeTheWidgetIsTouched)
@@ -100,7 +100,7 @@ TEST_F(CollectionTest, EveryLiveChildAdvancesOnceWhileSiblingsComeAndGo)
     Ref<THookSprite> last = MakeHook("last", 4);
     for (const Ref<THookSprite>& sprite : {first, remover, victim, adder, last}) Add(sprite);
     Ref<THookSprite> newcomer = MakeHook("newcomer", -1); // goes in front of everyone
-    remover->onUpdate = [&](THookSprite&) { Children().Delete(Variant("victim")); };
+    remover->onUpdate = [&](THookSprite&) { Children().Delete(TVariant("victim")); };
     adder->onUpdate = [&](THookSprite& self) {
         if (!Children().Contains("newcomer")) {
             EXPECT_TRUE(Children().AddWidget(newcomer));
@@ -109,7 +109,7 @@ TEST_F(CollectionTest, EveryLiveChildAdvancesOnceWhileSiblingsComeAndGo)
     };
     Ref<THookSprite> suicidal = MakeHook("suicidal", 5);
     Add(suicidal);
-    suicidal->onUpdate = [&](THookSprite& self) { Children().Delete(Variant(self.GetName())); };
+    suicidal->onUpdate = [&](THookSprite& self) { Children().Delete(TVariant(self.GetName())); };
 
     screen->Frame(10);
     for (const Ref<THookSprite>& sprite : {first, remover, adder, last, suicidal})
@@ -170,7 +170,7 @@ TEST_F(CollectionTest, SetPropertyAllReachesEveryChild)
 {
     Add(MakeHook("a"));
     Add(MakeHook("b"));
-    Children().SetPropertyAll("anchor_top", Variant(3.5));
+    Children().SetPropertyAll("anchor_top", TVariant(3.5));
     for (int i = 0; i < Children().GetCount(); ++i) EXPECT_EQ(Children().GetWidgetByIndex(i)->GetAnchorTop(), 3.5);
 }
 

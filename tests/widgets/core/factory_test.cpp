@@ -9,7 +9,7 @@
 namespace glint::test {
 namespace {
 
-Ref<IParamCollection> Params(std::initializer_list<std::pair<const char*, Variant>> values)
+Ref<IParamCollection> Params(std::initializer_list<std::pair<const char*, TVariant>> values)
 {
     Ref<IParamCollection> params = NewParams();
     for (const auto& [name, value] : values) params->SetValue(name, value);
@@ -34,7 +34,7 @@ class FactoryTest : public WidgetTest {};
 TEST_F(FactoryTest, MacrosFillTheTemplateBeforeItIsParsed)
 {
     Ref<TWidgetFactory> factory = MakeFactory("f", kSpriteTemplate);
-    Ref<IWidget> widget = factory->CreateWidget(Params({{"text", Variant("Hello")}, {"x", Variant(10)}}).Get());
+    Ref<IWidget> widget = factory->CreateWidget(Params({{"text", TVariant("Hello")}, {"x", TVariant(10)}}).Get());
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->GetName(), "Hello");
     EXPECT_EQ(widget->GetAnchorLeft(), 10);
@@ -49,19 +49,19 @@ TEST_F(FactoryTest, ExpandMacrosReplacesEveryOccurrenceInParamOrderAndEscapesMar
     struct Case {
         const char* what;
         const char* widgetString;
-        std::vector<std::pair<const char*, Variant>> params;
+        std::vector<std::pair<const char*, TVariant>> params;
         const char* expected;
     };
     const Case cases[] = {
-        {"every occurrence", "%a%-%a%", {{"a", Variant("x")}}, "x-x"},
-        {"a value holding a later macro", "%a%", {{"a", Variant("%b%")}, {"b", Variant("y")}}, "y"},
-        {"an earlier macro in a later value stays", "%b%", {{"a", Variant("x")}, {"b", Variant("%a%")}}, "%a%"},
-        {"unknown macros stay", "%c% %a%", {{"a", Variant(2.5)}}, "%c% 2.5"},
-        {"names are case-exact", "%A%", {{"a", Variant("x")}}, "%A%"},
-        {"markup is escaped", "%a%", {{"a", Variant(R"(Tom & "Jerry" <3 'x')")}},
+        {"every occurrence", "%a%-%a%", {{"a", TVariant("x")}}, "x-x"},
+        {"a value holding a later macro", "%a%", {{"a", TVariant("%b%")}, {"b", TVariant("y")}}, "y"},
+        {"an earlier macro in a later value stays", "%b%", {{"a", TVariant("x")}, {"b", TVariant("%a%")}}, "%a%"},
+        {"unknown macros stay", "%c% %a%", {{"a", TVariant(2.5)}}, "%c% 2.5"},
+        {"names are case-exact", "%A%", {{"a", TVariant("x")}}, "%A%"},
+        {"markup is escaped", "%a%", {{"a", TVariant(R"(Tom & "Jerry" <3 'x')")}},
          "Tom &amp; &quot;Jerry&quot; &lt;3 &apos;x&apos;"},
-        {"booleans and integers", "%a%%b%", {{"a", Variant(true)}, {"b", Variant(-4)}}, "yes-4"},
-        {"a value holding its own macro", "%a%%a%", {{"a", Variant("%a%")}}, "%a%%a%"},
+        {"booleans and integers", "%a%%b%", {{"a", TVariant(true)}, {"b", TVariant(-4)}}, "yes-4"},
+        {"a value holding its own macro", "%a%%a%", {{"a", TVariant("%a%")}}, "%a%%a%"},
     };
     for (const Case& c : cases) {
         Ref<TWidgetFactory> factory = MakeFactory("f", c.widgetString);
@@ -75,7 +75,7 @@ TEST_F(FactoryTest, AValueWithMarkupNoLongerLosesTheWidget)
 {
     Ref<TWidgetFactory> factory = MakeFactory("f", kSpriteTemplate);
     Ref<IWidget> widget =
-        factory->CreateWidget(Params({{"text", Variant(R"(A & <B> "C")")}, {"x", Variant(1)}}).Get());
+        factory->CreateWidget(Params({{"text", TVariant(R"(A & <B> "C")")}, {"x", TVariant(1)}}).Get());
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->GetName(), R"(A & <B> "C")");
 }
@@ -85,10 +85,10 @@ TEST_F(FactoryTest, WithoutMacrosTheTemplateIsParsedOnceAndRedefinedParamsSetPro
     Ref<TWidgetFactory> factory = MakeFactory(
         "f", R"(<widget type="scene_sprite" name="s" width="3" height="2"/>)", false);
     Ref<IHierStorage> element = ParseStorage(R"(<widgetfactory redefinedparams="\anchor_left=px\z=missing"/>)");
-    element->SetChildContent("widgetstring", Variant(factory->GetWidgetString()));
-    element->SetAttribute("usemacros", Variant("no"));
+    element->SetChildContent("widgetstring", TVariant(factory->GetWidgetString()));
+    element->SetAttribute("usemacros", TVariant("no"));
     factory->Load(element.Get());
-    Ref<IWidget> first = factory->CreateWidget(Params({{"px", Variant(40)}}).Get());
+    Ref<IWidget> first = factory->CreateWidget(Params({{"px", TVariant(40)}}).Get());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetAnchorLeft(), 40);
     EXPECT_EQ(first->GetZ(), 0) << "a param the caller lacks gives an empty value, which does not convert";

@@ -26,41 +26,41 @@ struct LookupCase {
     const char* what;
     const char* aliases;
     const char* name;
-    Variant expected;
+    TVariant expected;
 };
 
 TEST_F(PropertyTest, GetPropertyFollowsTheLookupOrder)
 {
     const LookupCase cases[] = {
-        {"own name of the base", "", "anchor_left", Variant(7.5)},
-        {"own name of a derived table", "", "color", Variant(static_cast<int32_t>(0xFF00FF00u))},
-        {"path to the owner", "", "../z", Variant(4)},
-        {"path to a child of the owner", "", "../child/height", Variant(4)},
-        {"alias to a base name", "\\x=anchor_left", "x", Variant(7.5)},
-        {"alias to a derived name", "\\c=color", "c", Variant(static_cast<int32_t>(0xFF00FF00u))},
-        {"alias to a path", "\\oz=../z", "oz", Variant(4)},
-        {"alias chain", "\\a=b\\b=width", "a", Variant(10)},
-        {"first alias needs its backslash", "x=anchor_left", "x", Variant::Null()},
-        {"alias naming itself", "\\x=x", "x", Variant::Null()},
-        {"alias shadows an extra param", "\\extra=width", "extra", Variant(10)},
-        {"extra param", "", "extra", Variant("e")},
-        {"unknown name", "", "nobody", Variant::Null()},
-        {"path to nobody", "", "missing/z", Variant::Null()},
-        {"base names are case-exact", "", "Anchor_Left", Variant::Null()},
+        {"own name of the base", "", "anchor_left", TVariant(7.5)},
+        {"own name of a derived table", "", "color", TVariant(static_cast<int32_t>(0xFF00FF00u))},
+        {"path to the owner", "", "../z", TVariant(4)},
+        {"path to a child of the owner", "", "../child/height", TVariant(4)},
+        {"alias to a base name", "\\x=anchor_left", "x", TVariant(7.5)},
+        {"alias to a derived name", "\\c=color", "c", TVariant(static_cast<int32_t>(0xFF00FF00u))},
+        {"alias to a path", "\\oz=../z", "oz", TVariant(4)},
+        {"alias chain", "\\a=b\\b=width", "a", TVariant(10)},
+        {"first alias needs its backslash", "x=anchor_left", "x", TVariant::Null()},
+        {"alias naming itself", "\\x=x", "x", TVariant::Null()},
+        {"alias shadows an extra param", "\\extra=width", "extra", TVariant(10)},
+        {"extra param", "", "extra", TVariant("e")},
+        {"unknown name", "", "nobody", TVariant::Null()},
+        {"path to nobody", "", "missing/z", TVariant::Null()},
+        {"base names are case-exact", "", "Anchor_Left", TVariant::Null()},
     };
-    child->SetExtraParam("extra", Variant("e"));
+    child->SetExtraParam("extra", TVariant("e"));
     for (const LookupCase& c : cases) {
         Ref<IHierStorage> element = ParseStorage(std::string("<widget aliases=\"") + c.aliases + "\"/>");
         // Loaded aliases only: the rest of the child stays as it is.
-        element->SetAttribute("name", Variant("child"));
-        element->SetAttribute("visible", Variant("yes"));
-        element->SetAttribute("anchor_left", Variant("7.5"));
-        element->SetAttribute("anchor_top", Variant("3"));
-        element->SetAttribute("width", Variant("10"));
-        element->SetAttribute("height", Variant("4"));
-        element->SetAttribute("color", Variant("$FF00FF00"));
+        element->SetAttribute("name", TVariant("child"));
+        element->SetAttribute("visible", TVariant("yes"));
+        element->SetAttribute("anchor_left", TVariant("7.5"));
+        element->SetAttribute("anchor_top", TVariant("3"));
+        element->SetAttribute("width", TVariant("10"));
+        element->SetAttribute("height", TVariant("4"));
+        element->SetAttribute("color", TVariant("$FF00FF00"));
         child->Load(element.Get());
-        child->SetExtraParam("extra", Variant("e"));
+        child->SetExtraParam("extra", TVariant("e"));
         EXPECT_EQ(child->GetProperty(c.name), c.expected) << c.what;
     }
 }
@@ -71,35 +71,35 @@ TEST_F(PropertyTest, SetPropertyFollowsTheSameOrderAndIgnoresWhatDoesNotConvert)
         R"(<widget name="child" aliases="\x=anchor_left\up=../z" visible="yes" width="10" height="4"/>)");
     child->Load(element.Get());
 
-    child->SetProperty("x", Variant(12.25));
+    child->SetProperty("x", TVariant(12.25));
     EXPECT_EQ(child->GetAnchorLeft(), 12.25);
-    child->SetProperty("up", Variant(9));
+    child->SetProperty("up", TVariant(9));
     EXPECT_EQ(root->GetZ(), 9);
-    child->SetProperty("../child/anchor_top", Variant("2.5"));
+    child->SetProperty("../child/anchor_top", TVariant("2.5"));
     EXPECT_EQ(child->GetAnchorTop(), 2.5);
-    child->SetProperty("width", Variant(30));
+    child->SetProperty("width", TVariant(30));
     EXPECT_EQ(child->GetWidth(), 30) << "settable through the single widget's own row";
 
-    child->SetProperty("anchor_left", Variant("far"));
-    child->SetProperty("z", Variant("1.5.2"));
-    child->SetProperty("left", Variant(1.0));
+    child->SetProperty("anchor_left", TVariant("far"));
+    child->SetProperty("z", TVariant("1.5.2"));
+    child->SetProperty("left", TVariant(1.0));
     EXPECT_EQ(child->GetAnchorLeft(), 12.25);
     EXPECT_EQ(child->GetZ(), 0);
 
-    child->SetProperty("transparentlevel", Variant(300));
+    child->SetProperty("transparentlevel", TVariant(300));
     EXPECT_EQ(child->GetTransparentLevel(), 255) << "a byte saturates";
-    child->SetProperty("transparentlevel", Variant(-5));
+    child->SetProperty("transparentlevel", TVariant(-5));
     EXPECT_EQ(child->GetTransparentLevel(), 0);
 }
 
 TEST_F(PropertyTest, SetPropertyChangesExtraParamsButNeverAddsOne)
 {
-    child->SetProperty("speed", Variant(3));
+    child->SetProperty("speed", TVariant(3));
     EXPECT_TRUE(child->GetProperty("speed").IsNull());
     EXPECT_EQ(child->GetExtraParams(), nullptr);
-    child->SetExtraParam("speed", Variant(1));
-    child->SetProperty("speed", Variant(3));
-    EXPECT_EQ(child->GetProperty("speed"), Variant(3));
+    child->SetExtraParam("speed", TVariant(1));
+    child->SetProperty("speed", TVariant(3));
+    EXPECT_EQ(child->GetProperty("speed"), TVariant(3));
 }
 
 TEST_F(PropertyTest, AnAliasThatComesBackToItselfIsRefusedWithOneLine)
@@ -107,7 +107,7 @@ TEST_F(PropertyTest, AnAliasThatComesBackToItselfIsRefusedWithOneLine)
     Ref<IHierStorage> element = ParseStorage(R"(<widget name="child" aliases="\a=b\b=c\c=a"/>)");
     child->Load(element.Get());
     EXPECT_TRUE(child->GetProperty("a").IsNull());
-    child->SetProperty("b", Variant(1));
+    child->SetProperty("b", TVariant(1));
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("leads back to itself"));
 
@@ -118,7 +118,7 @@ TEST_F(PropertyTest, AnAliasThatComesBackToItselfIsRefusedWithOneLine)
     child->Load(childElement.Get());
     log.ClearLines();
     EXPECT_TRUE(root->GetProperty("x").IsNull());
-    root->SetProperty("x", Variant(1));
+    root->SetProperty("x", TVariant(1));
     EXPECT_TRUE(log.Contains("leads back to itself"));
 }
 
@@ -136,7 +136,7 @@ TEST_F(PropertyTest, InterfaceValuesReachOwnerImageAndChild)
     decorate->SetProperty("widget", child->GetProperty("../child"));
     EXPECT_TRUE(decorate->GetProperty("widget").IsEmpty()) << "../child is no property: nothing to take";
     Ref<TSceneSprite> other = MakeSprite("other", 0, 0, 2, 2, 0);
-    decorate->SetProperty("widget", Variant(Ref<IWidget>(other)));
+    decorate->SetProperty("widget", TVariant(Ref<IWidget>(other)));
     EXPECT_EQ(decorate->GetProperty("widget").ObjectAs<IWidget>().Get(), other.Get());
     EXPECT_EQ(other->GetOwner(), decorate.Get());
 }
@@ -164,7 +164,7 @@ TEST_F(PropertyTest, SavedWidgetLoadsBackTheSame)
     Ref<TSceneSprite> loaded = LoadWidget<TSceneSprite>(full);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetCurrentTime(), -200);
-    EXPECT_EQ(loaded->GetProperty("mode"), Variant("fast"));
+    EXPECT_EQ(loaded->GetProperty("mode"), TVariant("fast"));
     ASSERT_NE(loaded->GetSounds(), nullptr);
     EXPECT_EQ(loaded->GetSounds()->GetCount(), 1);
     loaded->Update(1000);

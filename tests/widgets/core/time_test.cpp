@@ -129,17 +129,17 @@ TEST_F(TimeTest, LinkNamesReachAliasesPathsAndExtraParamsAtEveryCall)
     const Case cases[] = {{"../z", "a path"}, {"alias_z", "an alias"}, {"extra", "an extra param"}};
     for (const Case& c : cases) {
         Ref<IHierStorage> element = ParseStorage(BoundSum(c.link));
-        element->SetAttribute("aliases", Variant("\\alias_z=../z"));
+        element->SetAttribute("aliases", TVariant("\\alias_z=../z"));
         Ref<TSceneSprite> widget = Query<TSceneSprite>(CreateTypedFromElement(element.Get()));
         ASSERT_TRUE(widget);
-        widget->SetExtraParam("extra", Variant(0));
+        widget->SetExtraParam("extra", TVariant(0));
         root->SetZ(0);
         Add(widget);
-        widget->SetExtraParam("extra", Variant(100));
+        widget->SetExtraParam("extra", TVariant(100));
         root->SetZ(100);
         screen->Frame(0);
         EXPECT_EQ(widget->GetAnchorLeft(), 110) << c.what << " is read again at each run";
-        root->GetWidgets()->Delete(Variant("moving"));
+        root->GetWidgets()->Delete(TVariant("moving"));
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(TimeTest, OwnTableNamesAreResolvedOnceAndMatchThePerCallLookup)
     }
     const TPropertyLink width = widget->ResolveProperty("width");
     EXPECT_NE(width.setTable, nullptr) << "set through the single widget's row";
-    widget->SetLinked(width, Variant(9));
+    widget->SetLinked(width, TVariant(9));
     EXPECT_EQ(widget->GetWidth(), 9);
     const TPropertyLink left = widget->ResolveProperty("left");
     EXPECT_EQ(left.setTable, nullptr) << "nobody sets left";
@@ -214,7 +214,7 @@ TEST_F(TimeTest, SoundsPlayThroughTheOwnersEngineAndKeepTheirOwnSettings)
     const std::vector<TSoundEngine::Played> expected = {{"click", -20, 80}, {"click", 50, 30}};
     EXPECT_EQ(engine->played, expected);
     EXPECT_EQ(engine->stopped, std::vector<std::string>{"click"});
-    Ref<ISound> cue = widget->GetSounds()->GetSound(Variant("click"));
+    Ref<ISound> cue = widget->GetSounds()->GetSound(TVariant("click"));
     EXPECT_EQ(cue->GetPan(), -20);
     EXPECT_EQ(cue->GetVolume(), 80);
     screen->SetEngine(nullptr);

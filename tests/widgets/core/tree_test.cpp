@@ -38,10 +38,10 @@ TEST(WidgetPathTest, SplitAtTheFirstSlash)
         EXPECT_EQ(split.head, c.head) << c.path;
         EXPECT_EQ(split.rest, c.rest) << c.path;
     }
-    EXPECT_EQ(ChildKeyOf("12"), Variant(12));
-    EXPECT_EQ(ChildKeyOf("x1"), Variant("x1")) << "no hexadecimal steps";
-    EXPECT_EQ(ChildKeyOf("-1"), Variant("-1"));
-    EXPECT_EQ(ChildKeyOf("99999999999"), Variant("99999999999"));
+    EXPECT_EQ(ChildKeyOf("12"), TVariant(12));
+    EXPECT_EQ(ChildKeyOf("x1"), TVariant("x1")) << "no hexadecimal steps";
+    EXPECT_EQ(ChildKeyOf("-1"), TVariant("-1"));
+    EXPECT_EQ(ChildKeyOf("99999999999"), TVariant("99999999999"));
 }
 
 class TreeTest : public WidgetTest {
@@ -114,7 +114,7 @@ TEST_F(TreeTest, GroupBoundsAreTheUnionOfTheVisibleChildren)
     EXPECT_EQ(group->GetLeft(), 100);
     EXPECT_EQ(group->GetWidth(), 30);
     EXPECT_EQ(group->GetHeight(), 15);
-    EXPECT_EQ(group->GetProperty("width"), Variant(30));
+    EXPECT_EQ(group->GetProperty("width"), TVariant(30));
 }
 
 TEST_F(TreeTest, CoordinatesThroughNestedGroupsSubtractEveryRoundedAnchor)
@@ -359,7 +359,7 @@ TEST_F(DecorateTest, ItselfOrAnOwnerIsRefusedAsItsChild)
 TEST_F(DecorateTest, LoadsAndSavesItsChildInsideWidgets)
 {
     EnsureWidgetClasses();
-    const ScopedTypeKey key = ScopedTypeKey::Of<TBehaviourWidget>("test_behaviour");
+    const TScopedTypeKey key = TScopedTypeKey::Of<TBehaviourWidget>("test_behaviour");
     Ref<IWidget> loaded = LoadWidget(R"(<widget type="test_behaviour" name="d"><widgets>)"
                                      R"(<widget type="scene_sprite" name="first" width="2"/>)"
                                      R"(<widget type="scene_sprite" name="second"/></widgets></widget>)");

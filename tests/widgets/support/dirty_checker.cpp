@@ -307,7 +307,7 @@ private:
             } else if (auto* owner = dynamic_cast<IWidget*>(widget->GetOwner())) {
                 m_log << " delete " << name << ";";
                 TouchInside(owner);
-                owner->GetWidgets()->Delete(Variant(name));
+                owner->GetWidgets()->Delete(TVariant(name));
                 return;
             }
             break;

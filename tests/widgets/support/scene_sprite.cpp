@@ -13,13 +13,13 @@ const TWidgetProperties& TSceneSprite::ClassProperties()
     static const TWidgetPropertyTable<W> table(
         &TSingleWidget::ClassProperties(),
         {
-            {"color", [](W& w) { return Variant(static_cast<int32_t>(w.m_colour)); },
-             [](W& w, const Variant& v) {
+            {"color", [](W& w) { return TVariant(static_cast<int32_t>(w.m_colour)); },
+             [](W& w, const TVariant& v) {
                  if (const auto colour = v.ToInt()) w.Fill(static_cast<uint32_t>(*colour));
              },
              "color", &W::m_colour, When::kAlways, 0},
-            {"blend", [](W& w) { return Variant(w.m_blend); },
-             [](W& w, const Variant& v) {
+            {"blend", [](W& w) { return TVariant(w.m_blend); },
+             [](W& w, const TVariant& v) {
                  if (const auto mode = v.ToInt()) w.SetBlendMode(*mode);
              },
              "blend", &W::m_blend, When::kNotDefault, 0},
@@ -82,7 +82,7 @@ void TSceneSprite::Draw(ISurface* surface, int32_t x, int32_t y)
 
 void RegisterSceneWidgets()
 {
-    if (!IsTypeKeyRegistered(TSceneSprite::kTypeKey)) RegisterTypeKey<TSceneSprite>(TSceneSprite::kTypeKey);
+    if (!IsTypeKeyRegistered(TSceneSprite::kTypeKey)) RegisterTypeKey<TSceneSprite>();
 }
 
 Ref<TSceneSprite> MakeSprite(std::string_view name, double left, double top, int32_t width, int32_t height,
