@@ -238,10 +238,7 @@ void TAbstractWidget::SaveExtraParams(TAbstractWidget& widget, IHierStorage* ele
 
 void TAbstractWidget::LoadSounds(TAbstractWidget& widget, IHierStorage* element, std::string_view key)
 {
-    widget.m_sounds.Reset();
-    if (!element || element->GetChildCount(key) == 0) return;
-    Ref<TSoundCollection> sounds = Create<TSoundCollection>();
-    if (LoadFromChild(sounds.Get(), element, key, 0)) widget.m_sounds = sounds;
+    widget.m_sounds = LoadOptionalChild<TSoundCollection>(element, key);
 }
 
 void TAbstractWidget::SaveSounds(TAbstractWidget& widget, IHierStorage* element, std::string_view key)

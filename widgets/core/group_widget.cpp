@@ -39,10 +39,7 @@ void TGroupWidget::SaveChildren(TGroupWidget& group, IHierStorage* element, std:
 
 void TGroupWidget::LoadFactories(TGroupWidget& group, IHierStorage* element, std::string_view key)
 {
-    group.m_factories.Reset();
-    if (!element || element->GetChildCount(key) == 0) return;
-    Ref<TWidgetFactoryCollection> factories = Create<TWidgetFactoryCollection>();
-    if (LoadFromChild(factories.Get(), element, key, 0)) group.m_factories = factories;
+    group.m_factories = LoadOptionalChild<TWidgetFactoryCollection>(element, key);
 }
 
 void TGroupWidget::SaveFactories(TGroupWidget& group, IHierStorage* element, std::string_view key)

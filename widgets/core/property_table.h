@@ -38,6 +38,7 @@
 
 #include "engine/foundation/variant.h"
 #include "engine/services/attributes.h"
+#include "engine/services/persist.h"
 
 namespace glint {
 
@@ -127,6 +128,16 @@ struct TPropertyAccess {
         if (std::optional<Argument> converted = PropertyArgument<Argument>(value)) (object.*Setter)(*converted);
     }
 };
+
+// For store functions: a new T loaded from the first child element of that tag; nothing
+// without one.
+template <class T>
+Ref<T> LoadOptionalChild(IHierStorage* element, std::string_view tag)
+{
+    if (!element || element->GetChildCount(tag) == 0) return nullptr;
+    Ref<T> loaded = Create<T>();
+    return LoadFromChild(loaded.Get(), element, tag, 0) ? loaded : nullptr;
+}
 
 // One table as the root class Root walks it, whatever class it belongs to.
 template <class Root>
