@@ -1,0 +1,143 @@
+#include "game/records/user_profiles.h"
+
+#include <utility>
+
+#include "engine/foundation/log.h"
+#include "engine/services/params.h"
+#include "engine/storage/hier_storage.h"
+#include "game/records/player_text.h"
+
+namespace glint {
+
+namespace {
+
+constexpr char kTag[] = "records";
+
+} // namespace
+
+// --- TUserProfile ---------------------------------------------------------------------------
+
+void TUserProfile::Init()
+{
+    TPersistObject::Init();
+    SetTagName("userprofile");
+    m_params = NewParams();
+    m_dataStorage.clear();
+}
+
+TUserProfile::TLoaded TUserProfile::ReadElement(IHierStorage* element)
+{
+    TLoaded loaded;
+    loaded.name = element->GetAttribute("name", Variant("")).ToText();
+    if (Ref<IHierStorage> params = element->GetChild("params", 0)) {
+        Ref<TParamCollection> read = Create<TParamCollection>();
+        read->LoadFromStorage(params.Get());
+        loaded.params = read;
+    }
+    if (Ref<IHierStorage> data = element->GetChild("datastorage", 0)) loaded.dataStorage = data->GetText().ToText();
+    return loaded;
+}
+
+void TUserProfile::ApplyLoaded(const TLoaded& loaded)
+{
+    SetName(loaded.name);
+    if (loaded.params) {
+        for (int i = 0; i < loaded.params->GetCount(); ++i) {
+            Ref<IParam> param = loaded.params->GetParam(Variant(i));
+            m_params->SetValue(param->GetName(), param->GetValue());
+        }
+    }
+    if (loaded.dataStorage) m_dataStorage = *loaded.dataStorage;
+}
+
+void TUserProfile::SaveToStorage(IHierStorage* element)
+{
+    TPersistObject::SaveToStorage(element);
+    SaveAsChild(m_params.Get(), element, "params");
+    if (!m_dataStorage.empty()) element->AddChild("datastorage")->SetText(Variant(m_dataStorage));
+}
+
+// --- TUserProfileCollection -----------------------------------------------------------------
+
+void TUserProfileCollection::Init()
+{
+    TPersistItemCollection::Init();
+    SetTagNames("userprofiles", "userprofile");
+    m_current.Reset();
+}
+
+void TUserProfileCollection::Delete(const Variant& address)
+{
+    TPersistItemCollection::Delete(address);
+    if (m_current) m_current = GetProfile(Variant(m_current->GetName()));
+}
+
+void TUserProfileCollection::Clear()
+{
+    TPersistItemCollection::Clear();
+    m_current.Reset();
+}
+
+void TUserProfileCollection::SetCurrentProfile(std::string_view name) { m_current = GetProfile(Variant(name)); }
+
+Ref<IUserProfile> TUserProfileCollection::FindOrCreateProfile(std::string_view name)
+{
+    // NOTE: a name is outside input. One the file could not give back as typed (a line break,
+    // a control character) would make a "users.dat" that no longer loads as it was saved.
+    if (!IsStorablePlayerText(name)) {
+        LogError(kTag, "refused a player's name with characters a saved profile cannot hold");
+        return nullptr;
+    }
+    if (Ref<IUserProfile> found = GetProfile(Variant(name))) return found;
+    Ref<TUserProfile> profile = Create<TUserProfile>();
+    profile->SetName(std::string(name));
+    if (!Items().Add(Ref<TAbstractObject>(profile), false, name)) return nullptr;
+    return profile;
+}
+
+void TUserProfileCollection::LoadFromStorage(IHierStorage* element)
+{
+    // Read whole before anything changes, so that a document that fails half-way changes
+    // nothing.
+    std::vector<TUserProfile::TLoaded> loaded;
+    const int count = element->GetChildCount(GetItemTag());
+    for (int i = 0; i < count; ++i)
+        if (Ref<IHierStorage> child = element->GetChild(GetItemTag(), i))
+            loaded.push_back(TUserProfile::ReadElement(child.Get()));
+    const std::string current = element->GetAttribute("current_user_profile_name", Variant("")).ToText();
+
+    // Elements whose names differ only in case fill one profile, the later one's values winning.
+    for (const TUserProfile::TLoaded& profile : loaded) {
+        Ref<IUserProfile> target = FindOrCreateProfile(profile.name);
+        if (auto* own = dynamic_cast<TUserProfile*>(target.Get())) own->ApplyLoaded(profile);
+    }
+    SetCurrentProfile(current);
+}
+
+void TUserProfileCollection::SaveToStorage(IHierStorage* element)
+{
+    TPersistItemCollection::SaveToStorage(element);
+    if (m_current) element->SetAttribute("current_user_profile_name", Variant(m_current->GetName()));
+}
+
+bool TUserProfileCollection::LoadFromDocument(IHierStorage* root)
+{
+    return m_file.LoadDocument(root, [this](IHierStorage* element) { LoadFromStorage(element); });
+}
+
+std::string TUserProfileCollection::SaveToText()
+{
+    return TPlayersFile::ToText("userprofiles", [this](IHierStorage* element) { SaveToStorage(element); });
+}
+
+void TUserProfileCollection::LoadProfiles()
+{
+    m_file.Load(FileSource::PlayersOnly, [this](IHierStorage* element) { LoadFromStorage(element); });
+}
+
+bool TUserProfileCollection::SaveProfiles()
+{
+    return m_file.Save("userprofiles", [this](IHierStorage* element) { SaveToStorage(element); });
+}
+
+} // namespace glint
