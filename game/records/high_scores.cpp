@@ -364,7 +364,8 @@ std::string THighScores::SaveToText()
 
 void THighScores::LoadHighScores(bool fromProgramFolder)
 {
-    m_file.Load(fromProgramFolder ? FileSource::ProgramFolder : FileSource::PlayersElseProgramFolder, [this](IHierStorage* element) { LoadFromStorage(element); });
+    m_file.Load(fromProgramFolder ? FileSource::ProgramFolder : FileSource::PlayersElseProgramFolder,
+                [this](IHierStorage* element) { LoadFromStorage(element); });
 }
 
 bool THighScores::SaveHighScores()

@@ -121,14 +121,16 @@ TLevelRecordTable::TLoaded TLevelRecordTable::ReadElement(IHierStorage* element)
     TLoaded loaded;
     loaded.name = element->GetAttribute("name", Variant("")).ToText();
     loaded.records = Create<TLevelRecordCollection>();
-    if (Ref<IHierStorage> records = element->GetChild("levelrecords", 0)) loaded.records->LoadFromStorage(records.Get());
+    if (Ref<IHierStorage> records = element->GetChild("levelrecords", 0))
+        loaded.records->LoadFromStorage(records.Get());
     return loaded;
 }
 
 void TLevelRecordTable::ApplyLoaded(const TLoaded& loaded)
 {
     SetName(loaded.name);
-    for (int i = 0; i < loaded.records->GetCount(); ++i) m_records->AddLevelRecord(loaded.records->GetLevelRecord(Variant(i)));
+    for (int i = 0; i < loaded.records->GetCount(); ++i)
+        m_records->AddLevelRecord(loaded.records->GetLevelRecord(Variant(i)));
 }
 
 void TLevelRecordTable::SaveToStorage(IHierStorage* element)

@@ -24,8 +24,7 @@ public:
     // The param's text read as an integer (the default when it is not a number); for a missing
     // param the default, stored first when createIfMissing is set.
     virtual int GetIntParam(std::string_view name, int defaultValue, bool createIfMissing) = 0;
-    virtual std::string GetStringParam(std::string_view name, std::string_view defaultValue,
-                                       bool createIfMissing) = 0;
+    virtual std::string GetStringParam(std::string_view name, std::string_view defaultValue, bool createIfMissing) = 0;
     // The name read as an integer; -1 when it is not a number.
     virtual int GetLevelNumber() = 0;
     virtual Ref<IParamCollection> GetParams() = 0;
@@ -123,7 +122,10 @@ class TLevelRecordTableCollection : public TPersistCollection, public virtual IL
 public:
     void Init() override;
 
-    Ref<ILevelRecordTable> GetTable(const Variant& address) override { return Items().GetAs<ILevelRecordTable>(address); }
+    Ref<ILevelRecordTable> GetTable(const Variant& address) override
+    {
+        return Items().GetAs<ILevelRecordTable>(address);
+    }
     void AddTable(Ref<ILevelRecordTable> table) override;
 
     bool SaveItem(TAbstractObject* item, IHierStorage* element) override;

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/text.h"
 #include "engine/services/language.h"
 #include "engine/services/product.h"
 #include "engine/storage/hier_storage.h"
@@ -21,15 +21,15 @@ using test::Params;
 constexpr char kProductTables[] = "\\record_table={name=kingdom\\max_records=10\\record_structure="
                                   "{param=Score\\param=Player\\param=Level}}";
 
-// Records as "Player Score", in table order.
-std::vector<std::string> Rows(IRecordTable* table)
+// Records as "Player Score, Player Score ...", in table order.
+std::string Rows(IRecordTable* table)
 {
-    std::vector<std::string> rows;
+    std::string rows;
     Ref<IRecordCollection> records = table->GetRecords();
     for (int i = 0; i < records->GetCount(); ++i) {
         Ref<IParamCollection> params = records->GetRecord(Variant(i))->GetParams();
-        rows.push_back(params->GetValue("Player", Variant("")).ToText() + " " +
-                       params->GetValue("Score", Variant("")).ToText());
+        rows += (i ? ", " : "") + params->GetValue("Player", Variant("")).ToText() + " " +
+                params->GetValue("Score", Variant("")).ToText();
     }
     return rows;
 }
@@ -40,13 +40,15 @@ Ref<TRecordTable> Table(int maxRecords, const char* structure = "param=Score\\pa
                                 structure + "}");
 }
 
-// Fills the table through AddRecord, one "Player Score" row after the other.
-void Fill(TRecordTable& table, const std::vector<std::pair<const char*, int>>& rows)
+// Fills the table through AddRecord from "Player Score, Player Score ...".
+void Fill(TRecordTable& table, const std::string& rows)
 {
-    for (const auto& [player, score] : rows) {
-        Ref<IParamCollection> params = Params(std::string("Player=") + player);
-        params->SetValue("Score", Variant(score));
-        ASSERT_TRUE(table.AddRecord(params.Get())) << player << " " << score;
+    for (const std::string& row : SplitParams(rows, ',')) {
+        const std::string_view text = TrimBlanks(row);
+        const std::size_t space = text.find(' ');
+        Ref<IParamCollection> params =
+            Params("Player=" + std::string(text.substr(0, space)) + "\\Score=" + std::string(text.substr(space + 1)));
+        ASSERT_TRUE(table.AddRecord(params.Get())) << row;
     }
 }
 
@@ -55,11 +57,11 @@ enum class Op { Add, AddIfFree, Submit };
 struct InsertionCase {
     const char* name;
     int maxRecords;
-    std::vector<std::pair<const char*, int>> before;
+    const char* before;
     Op op;
     const char* params; // init string of the params handed over
     bool result;        // a record returned (Add, AddIfFree), or the result of Submit
-    std::vector<std::string> after;
+    const char* after;
     int lastAdded;
 };
 
@@ -84,48 +86,46 @@ TEST_P(InsertionTest, FollowsTheTableRules)
     EXPECT_EQ(table->GetLastAddedIndex(), c.lastAdded);
 }
 
-const std::vector<std::pair<const char*, int>> kThree{{"Ann", 700}, {"Bob", 600}, {"Cid", 500}};
+constexpr char kThree[] = "Ann 700, Bob 600, Cid 500";
 
 INSTANTIATE_TEST_SUITE_P(
     HighScores, InsertionTest,
     ::testing::Values(
-        InsertionCase{"ZeroNeverQualifies", 10, {}, Op::Add, "Player=Ann\\Score=0", false, {}, -1},
-        InsertionCase{"NegativeNeverQualifies", 10, {}, Op::Add, "Player=Ann\\Score=-5", false, {}, -1},
-        InsertionCase{"OneQualifiesInAnEmptyTable", 10, {}, Op::Add, "Player=Ann\\Score=1", true, {"Ann 1"}, 0},
-        InsertionCase{"NoScoreAddsNothing", 10, {}, Op::Add, "Player=Ann", false, {}, -1},
-        InsertionCase{"NonNumericScoreAddsNothing", 10, {}, Op::Add, "Player=Ann\\Score=lots", false, {}, -1},
-        InsertionCase{"TableWithoutSizeTakesNothing", 0, {}, Op::Add, "Player=Ann\\Score=9", false, {}, -1},
-        InsertionCase{"FullTableRefusesTheLastScore", 3, kThree, Op::Add, "Player=Dan\\Score=500", false,
-                      {"Ann 700", "Bob 600", "Cid 500"}, -1},
+        InsertionCase{"ZeroNeverQualifies", 10, "", Op::Add, "Player=Ann\\Score=0", false, "", -1},
+        InsertionCase{"NegativeNeverQualifies", 10, "", Op::Add, "Player=Ann\\Score=-5", false, "", -1},
+        InsertionCase{"OneQualifiesInAnEmptyTable", 10, "", Op::Add, "Player=Ann\\Score=1", true, "Ann 1", 0},
+        InsertionCase{"NoScoreAddsNothing", 10, "", Op::Add, "Player=Ann", false, "", -1},
+        InsertionCase{"NonNumericScoreAddsNothing", 10, "", Op::Add, "Player=Ann\\Score=lots", false, "", -1},
+        InsertionCase{"TableWithoutSizeTakesNothing", 0, "", Op::Add, "Player=Ann\\Score=9", false, "", -1},
+        InsertionCase{"FullTableRefusesTheLastScore", 3, kThree, Op::Add, "Player=Dan\\Score=500", false, kThree, -1},
         InsertionCase{"FullTableTakesOneMoreAndDropsTheLast", 3, kThree, Op::Add, "Player=Dan\\Score=501", true,
-                      {"Ann 700", "Bob 600", "Dan 501"}, 2},
+                      "Ann 700, Bob 600, Dan 501", 2},
         InsertionCase{"EqualScoreGoesAfterTheOlderRecord", 5, kThree, Op::Add, "Player=Dan\\Score=600", true,
-                      {"Ann 700", "Bob 600", "Dan 600", "Cid 500"}, 2},
+                      "Ann 700, Bob 600, Dan 600, Cid 500", 2},
         InsertionCase{"EqualToTheBestGoesSecond", 5, kThree, Op::Add, "Player=Dan\\Score=700", true,
-                      {"Ann 700", "Dan 700", "Bob 600", "Cid 500"}, 1},
-        InsertionCase{"ParamsTheStructureLacksAreNotTaken", 5, {}, Op::Add, "Player=Dan\\Score=10\\Cheat=yes",
-                      true, {"Dan 10"}, 0},
-        InsertionCase{"PlayerWithARecordIsNotFree", 5, kThree, Op::AddIfFree, "Player=Bob\\Score=900", false,
-                      {"Ann 700", "Bob 600", "Cid 500"}, -1},
+                      "Ann 700, Dan 700, Bob 600, Cid 500", 1},
+        InsertionCase{"ParamsTheStructureLacksAreNotTaken", 5, "", Op::Add, "Player=Dan\\Score=10\\Cheat=yes", true,
+                      "Dan 10", 0},
+        InsertionCase{"PlayerWithARecordIsNotFree", 5, kThree, Op::AddIfFree, "Player=Bob\\Score=900", false, kThree,
+                      -1},
         InsertionCase{"FreePlayerIsAdded", 5, kThree, Op::AddIfFree, "Player=Dan\\Score=900", true,
-                      {"Dan 900", "Ann 700", "Bob 600", "Cid 500"}, 0},
+                      "Dan 900, Ann 700, Bob 600, Cid 500", 0},
         InsertionCase{"SubmitRaisesThePlayersRecord", 5, kThree, Op::Submit, "Player=Cid\\Score=800", true,
-                      {"Cid 800", "Ann 700", "Bob 600"}, 0},
+                      "Cid 800, Ann 700, Bob 600", 0},
         InsertionCase{"SubmitReplacesEvenWithALowerScore", 5, kThree, Op::Submit, "Player=Ann\\Score=550", true,
-                      {"Bob 600", "Ann 550", "Cid 500"}, 1},
+                      "Bob 600, Ann 550, Cid 500", 1},
         InsertionCase{"SubmitKeepingItsPlaceMovesNothing", 5, kThree, Op::Submit, "Player=Bob\\Score=650", false,
-                      {"Ann 700", "Bob 650", "Cid 500"}, 1},
+                      "Ann 700, Bob 650, Cid 500", 1},
         InsertionCase{"SubmitOfANewPlayerAdds", 5, kThree, Op::Submit, "Player=Dan\\Score=550", true,
-                      {"Ann 700", "Bob 600", "Dan 550", "Cid 500"}, 2},
-        InsertionCase{"SubmitBelowAFullTableIsRefused", 3, kThree, Op::Submit, "Player=Cid\\Score=400", false,
-                      {"Ann 700", "Bob 600", "Cid 500"}, -1},
-        InsertionCase{"SubmitWithoutScoreIsRefused", 5, kThree, Op::Submit, "Player=Ann", false,
-                      {"Ann 700", "Bob 600", "Cid 500"}, -1},
+                      "Ann 700, Bob 600, Dan 550, Cid 500", 2},
+        InsertionCase{"SubmitBelowAFullTableIsRefused", 3, kThree, Op::Submit, "Player=Cid\\Score=400", false, kThree,
+                      -1},
+        InsertionCase{"SubmitWithoutScoreIsRefused", 5, kThree, Op::Submit, "Player=Ann", false, kThree, -1},
         InsertionCase{"SubmitWithNonNumericScoreIsRefused", 5, kThree, Op::Submit, "Player=Ann\\Score=1st", false,
-                      {"Ann 700", "Bob 600", "Cid 500"}, -1},
+                      kThree, -1},
         // The sort's own tie order: the records of equal score behind a sinking record swap.
-        InsertionCase{"SinkingRecordReordersEqualScoresBehindIt", 5, {{"Ann", 150}, {"Bob", 100}, {"Cid", 100}},
-                      Op::Submit, "Player=Ann\\Score=50", true, {"Cid 100", "Bob 100", "Ann 50"}, 2}),
+        InsertionCase{"SinkingRecordReordersEqualScoresBehindIt", 5, "Ann 150, Bob 100, Cid 100", Op::Submit,
+                      "Player=Ann\\Score=50", true, "Cid 100, Bob 100, Ann 50", 2}),
     [](const ::testing::TestParamInfo<InsertionCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordTest, NamesCountUpAndStayAndTheScoreReadsAsAnInteger)
@@ -175,13 +175,13 @@ TEST_F(ConstRecordTest, AConstRecordIsNobodysOwn)
     EXPECT_FALSE(m_table->IsPlayerFree("Ann"));
     EXPECT_TRUE(m_table->IsPlayerFree("Cid"));
     EXPECT_TRUE(m_table->AddRecordIfPlayerFree(Params("Player=Cid\\Score=100").Get()));
-    EXPECT_EQ(Rows(m_table.Get()), (std::vector<std::string>{"Ann 700", "Cid 600", "Cid 100"}));
+    EXPECT_EQ(Rows(m_table.Get()), "Ann 700, Cid 600, Cid 100");
 }
 
 TEST_F(ConstRecordTest, SubmitLeavesAConstRecordAloneAndAddsTheirOwn)
 {
     EXPECT_TRUE(m_table->SubmitRecord(Params("Player=Cid\\Score=650").Get()));
-    EXPECT_EQ(Rows(m_table.Get()), (std::vector<std::string>{"Ann 700", "Cid 650", "Cid 600"}));
+    EXPECT_EQ(Rows(m_table.Get()), "Ann 700, Cid 650, Cid 600");
     EXPECT_EQ(m_table->GetLastAddedIndex(), 1);
     EXPECT_EQ(m_table->GetRecords()->GetRecord(Variant(2))->GetParams()->GetValue("Const", Variant("")).ToText(),
               "yes");
@@ -191,7 +191,7 @@ TEST_F(ConstRecordTest, AConstRecordStillFallsOutOfAFullTable)
 {
     ASSERT_TRUE(m_table->AddRecord(Params("Player=Bob\\Score=650").Get()));
     ASSERT_TRUE(m_table->AddRecord(Params("Player=Dan\\Score=640").Get()));
-    EXPECT_EQ(Rows(m_table.Get()), (std::vector<std::string>{"Ann 700", "Bob 650", "Dan 640"}));
+    EXPECT_EQ(Rows(m_table.Get()), "Ann 700, Bob 650, Dan 640");
 }
 
 TEST(HighScoresTest, TheNamedTableAnswersAndAnUnknownOneGivesNothing)
@@ -219,10 +219,7 @@ TEST(HighScoresTest, TheNamedTableAnswersAndAnUnknownOneGivesNothing)
 class HighScoreFileTest : public test::RecordsTest {
 protected:
     Ref<THighScores> NewScores() { return Create<THighScores>(kProductTables); }
-    std::vector<std::string> Kingdom(THighScores& scores)
-    {
-        return Rows(scores.GetTables()->GetTable(Variant("kingdom")).Get());
-    }
+    std::string Kingdom(THighScores& scores) { return Rows(scores.GetTables()->GetTable(Variant("kingdom")).Get()); }
     // Loads the deciphered text, as the loader gets it from the user store.
     void LoadText(THighScores& scores, std::string_view xml)
     {
@@ -244,18 +241,19 @@ TEST_F(HighScoreFileTest, SavesTheDocumentTheFileHolds)
 TEST_F(HighScoreFileTest, RoundTripThroughThePlayersFileNamesRecordsAfresh)
 {
     Ref<THighScores> scores = NewScores();
-    for (const char* params : {"Score=300\\Player=Bob\\Level=2", "Score=500\\Player=Ann\\Level=3",
-                               "Score=300\\Player=Cid\\Level=1"})
+    for (const char* params :
+         {"Score=300\\Player=Bob\\Level=2", "Score=500\\Player=Ann\\Level=3", "Score=300\\Player=Cid\\Level=1"})
         ASSERT_TRUE(scores->AddRecord(Params(params).Get(), "kingdom"));
     ASSERT_TRUE(scores->SaveHighScores());
     const std::string bytes = m_temp.Read("TolvaGames/glintmarsh/highscores.dat");
     EXPECT_EQ(Deciphered(bytes, product::kHighScoreKey), scores->SaveToText());
-    EXPECT_EQ(fs::status(UserFile("highscores.dat")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(UserFile("highscores.dat")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     ResetRecordNumbers(); // a new run
     Ref<THighScores> loaded = NewScores();
     loaded->LoadHighScores(false);
-    EXPECT_EQ(Kingdom(*loaded), (std::vector<std::string>{"Ann 500", "Bob 300", "Cid 300"}));
+    EXPECT_EQ(Kingdom(*loaded), "Ann 500, Bob 300, Cid 300");
     Ref<IRecordTable> kingdom = loaded->GetTables()->GetTable(Variant("kingdom"));
     EXPECT_EQ(kingdom->GetRecords()->GetRecord(Variant(0))->GetName(), "Record1");
     EXPECT_EQ(kingdom->GetRecords()->GetRecord(Variant(0))->GetParams()->GetValue("Level", Variant("")).ToText(), "3");
@@ -281,8 +279,8 @@ TEST_F(HighScoreFileTest, LoadingTakesTheStructuresParamsTranslatedAndKeepsTheBe
                           records + "</records></recordtable></recordtables></highscores>");
     Ref<IRecordTable> kingdom = scores->GetTables()->GetTable(Variant("kingdom"));
     EXPECT_EQ(kingdom->GetName(), "KINGDOM");
-    EXPECT_EQ(Kingdom(*scores), (std::vector<std::string>{"Marsh One % 999", "P10 150", "P11 150", "P8 140", "P9 140",
-                                                          "P6 130", "P7 130", "P4 120", "P5 120", "P2 110"}));
+    EXPECT_EQ(Kingdom(*scores),
+              "Marsh One % 999, P10 150, P11 150, P8 140, P9 140, P6 130, P7 130, P4 120, P5 120, P2 110");
     Ref<IParamCollection> best = kingdom->GetRecords()->GetRecord(Variant(0))->GetParams();
     EXPECT_EQ(best->GetCount(), 3);
     EXPECT_EQ(best->GetValue("Level", Variant("?")).ToText(), "");
@@ -292,12 +290,13 @@ TEST_F(HighScoreFileTest, LoadingTakesTheStructuresParamsTranslatedAndKeepsTheBe
 TEST_F(HighScoreFileTest, RecordsWithoutANumericScoreSinkToTheEnd)
 {
     Ref<THighScores> scores = NewScores();
-    LoadText(*scores, "<highscores><recordtables><recordtable name=\"kingdom\"><records>"
-                      "<record><params><param name=\"Player\">NoScore</param></params></record>"
-                      "<record><params><param name=\"Score\">abc</param><param name=\"Player\">Text</param></params></record>"
-                      "<record><params><param name=\"Score\">5</param><param name=\"Player\">Five</param></params></record>"
-                      "</records></recordtable></recordtables></highscores>");
-    EXPECT_EQ(Kingdom(*scores), (std::vector<std::string>{"Five 5", "NoScore ", "Text abc"}));
+    LoadText(*scores,
+             "<highscores><recordtables><recordtable name=\"kingdom\"><records>"
+             "<record><params><param name=\"Player\">NoScore</param></params></record>"
+             "<record><params><param name=\"Score\">abc</param><param name=\"Player\">Text</param></params></record>"
+             "<record><params><param name=\"Score\">5</param><param name=\"Player\">Five</param></params></record>"
+             "</records></recordtable></recordtables></highscores>");
+    EXPECT_EQ(Kingdom(*scores), "Five 5, NoScore , Text abc");
 }
 
 TEST_F(HighScoreFileTest, ThePlayersOwnTextsComeBackAsTheyWere)
@@ -308,9 +307,14 @@ TEST_F(HighScoreFileTest, ThePlayersOwnTextsComeBackAsTheyWere)
     ASSERT_TRUE(scores->SaveHighScores());
     Ref<THighScores> loaded = NewScores();
     loaded->LoadHighScores(false);
-    EXPECT_EQ(Kingdom(*loaded), std::vector<std::string>{"%level1% 5"});
-    EXPECT_EQ(loaded->GetTables()->GetTable(Variant(0))->GetRecords()->GetRecord(Variant(0))->GetParams()->GetValue(
-                  "Level", Variant("")).ToText(),
+    EXPECT_EQ(Kingdom(*loaded), "%level1% 5");
+    EXPECT_EQ(loaded->GetTables()
+                  ->GetTable(Variant(0))
+                  ->GetRecords()
+                  ->GetRecord(Variant(0))
+                  ->GetParams()
+                  ->GetValue("Level", Variant(""))
+                  .ToText(),
               "100%");
 }
 
@@ -323,16 +327,16 @@ TEST_F(HighScoreFileTest, TheProgramFoldersFileServesUntilThePlayerHasOne)
 
     Ref<THighScores> first = NewScores();
     first->LoadHighScores(false);
-    EXPECT_EQ(Kingdom(*first), std::vector<std::string>{"Shipped 50"});
+    EXPECT_EQ(Kingdom(*first), "Shipped 50");
     ASSERT_TRUE(first->AddRecord(Params("Score=70\\Player=Ann").Get(), "kingdom"));
     ASSERT_TRUE(first->SaveHighScores());
 
     Ref<THighScores> second = NewScores();
     second->LoadHighScores(false);
-    EXPECT_EQ(Kingdom(*second), (std::vector<std::string>{"Ann 70", "Shipped 50"}));
+    EXPECT_EQ(Kingdom(*second), "Ann 70, Shipped 50");
     Ref<THighScores> fromProgram = NewScores();
     fromProgram->LoadHighScores(true);
-    EXPECT_EQ(Kingdom(*fromProgram), std::vector<std::string>{"Shipped 50"});
+    EXPECT_EQ(Kingdom(*fromProgram), "Shipped 50");
 }
 
 TEST_F(HighScoreFileTest, ABrokenPlayersFileIsSetAsideAndNeverSavedOver)
@@ -343,7 +347,7 @@ TEST_F(HighScoreFileTest, ABrokenPlayersFileIsSetAsideAndNeverSavedOver)
     Ref<THighScores> scores = NewScores();
     ASSERT_TRUE(scores->AddRecord(Params("Score=1\\Player=Before").Get(), "kingdom"));
     scores->LoadHighScores(false);
-    EXPECT_EQ(Kingdom(*scores), std::vector<std::string>{"Before 1"});
+    EXPECT_EQ(Kingdom(*scores), "Before 1");
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/highscores.dat.bad"), "not a cipher text\r\n");
     ASSERT_TRUE(scores->SaveHighScores());
@@ -359,7 +363,7 @@ TEST_F(HighScoreFileTest, ABrokenProgramFolderFileStaysWhereItIs)
     test::LogCapture log;
     Ref<THighScores> scores = NewScores();
     scores->LoadHighScores(false);
-    EXPECT_TRUE(Kingdom(*scores).empty());
+    EXPECT_EQ(Kingdom(*scores), "");
     EXPECT_EQ(m_temp.Read("program/highscores.dat"), "garbage\r\n");
     EXPECT_FALSE(fs::exists(fs::path(ProgramFolder()) / "highscores.dat.bad"));
     EXPECT_TRUE(scores->SaveHighScores());
@@ -388,7 +392,7 @@ TEST_F(HighScoreFileTest, ADocumentThatFailsHalfWayChangesNothingAndIsKept)
     test::LogCapture log;
     Ref<THighScores> scores = NewScores();
     scores->LoadHighScores(false);
-    EXPECT_TRUE(Kingdom(*scores).empty());
+    EXPECT_EQ(Kingdom(*scores), "");
     EXPECT_TRUE(log.Contains("could not be loaded"));
     ASSERT_TRUE(scores->AddRecord(Params("Score=1\\Player=Ann").Get(), "kingdom"));
     EXPECT_FALSE(scores->SaveHighScores());

@@ -22,7 +22,8 @@ protected:
     std::string Names(IUserProfileCollection& profiles)
     {
         std::string names;
-        for (int i = 0; i < profiles.GetCount(); ++i) names += (i ? "," : "") + profiles.GetProfile(Variant(i))->GetName();
+        for (int i = 0; i < profiles.GetCount(); ++i)
+            names += (i ? "," : "") + profiles.GetProfile(Variant(i))->GetName();
         return names;
     }
     Ref<TUserProfileCollection> m_profiles;
@@ -54,10 +55,9 @@ TEST_F(UserProfilesTest, NamesAFileCannotGiveBackAreRefused)
         bool storable;
     };
     const Case cases[] = {
-        {"Zoë", true},       {"%level1%", true},   {"日本", true},         {"", true},
-        {"A\nB", false},     {"A\rB", false},      {"Tab\there", false},  {"\x01", false},
-        {"del\x7f", false},  {"c1\xc2\x85", false}, {"\xef\xbf\xbe", false}, {"\xef\xbf\xbf", false},
-        {"\xff", false},     {"\xc3", false},
+        {"Zoë", true},           {"%level1%", true},      {"日本", true},  {"", true},         {"A\nB", false},
+        {"A\rB", false},         {"Tab\there", false},    {"\x01", false}, {"del\x7f", false}, {"c1\xc2\x85", false},
+        {"\xef\xbf\xbe", false}, {"\xef\xbf\xbf", false}, {"\xff", false}, {"\xc3", false},
     };
     test::LogCapture log;
     for (const Case& c : cases) {
@@ -111,8 +111,11 @@ TEST_F(UserProfilesTest, RoundTripThroughTheEncipheredFile)
     EXPECT_EQ(root->GetAttribute("current_user_profile_name", Variant("")).ToText(), "Bob");
     // Bob's empty data storage leaves no element.
     EXPECT_EQ(root->GetChild("userprofile", 1)->GetChildCount("datastorage"), 0);
-    EXPECT_EQ(root->GetChild("userprofile", 0)->GetChild("params", 0)->GetChild("param", 0)->GetAttribute(
-                  "value", Variant("")).ToText(),
+    EXPECT_EQ(root->GetChild("userprofile", 0)
+                  ->GetChild("params", 0)
+                  ->GetChild("param", 0)
+                  ->GetAttribute("value", Variant(""))
+                  .ToText(),
               "12");
 
     Ref<TUserProfileCollection> loaded = Create<TUserProfileCollection>();
@@ -161,7 +164,8 @@ TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
     EXPECT_FALSE(fs::exists(UserFile("users.dat")));
-    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/users.dat.bad"), Enciphered("<userprofiles><unclosed", product::kProfileKey));
+    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/users.dat.bad"),
+              Enciphered("<userprofiles><unclosed", product::kProfileKey));
 
     m_profiles->FindOrCreateProfile("Ann");
     ASSERT_TRUE(m_profiles->SaveProfiles());
@@ -183,8 +187,8 @@ TEST_F(UserProfilesTest, AFileThatCannotBeReadIsNotSavedOver)
 
 TEST_F(UserProfilesTest, TheProgramFolderIsNeverRead)
 {
-    WriteProgramFile("users.dat", Enciphered("<userprofiles><userprofile name=\"Ann\"/></userprofiles>",
-                                             product::kProfileKey));
+    WriteProgramFile("users.dat",
+                     Enciphered("<userprofiles><userprofile name=\"Ann\"/></userprofiles>", product::kProfileKey));
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
 }
