@@ -104,14 +104,16 @@ void TUserProfileCollection::LoadFromStorage(IHierStorage* element)
     for (int i = 0; i < count; ++i)
         if (Ref<IHierStorage> child = element->GetChild(GetItemTag(), i))
             loaded.push_back(TUserProfile::ReadElement(child.Get()));
-    const std::string current = element->GetAttribute("current_user_profile_name", Variant("")).ToText();
+    // Null only when absent: "" names the profile with an empty name, absence names none.
+    const Variant current = element->GetAttribute("current_user_profile_name", Variant::Null());
 
     // Elements whose names differ only in case fill one profile, the later one's values winning.
     for (const TUserProfile::TLoaded& profile : loaded) {
         Ref<IUserProfile> target = FindOrCreateProfile(profile.name);
         if (auto* own = dynamic_cast<TUserProfile*>(target.Get())) own->ApplyLoaded(profile);
     }
-    SetCurrentProfile(current);
+    if (current.IsNull()) m_current.Reset();
+    else SetCurrentProfile(current.ToText());
 }
 
 void TUserProfileCollection::SaveToStorage(IHierStorage* element)

@@ -155,6 +155,11 @@ TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
                                                      "<userprofile name=\"Ann\"/></userprofiles>")
                                             .Get()));
     EXPECT_FALSE(other->GetCurrentProfile());
+    // Without the attribute there is no current profile, not the one with an empty name.
+    Ref<TUserProfileCollection> unnamed = Create<TUserProfileCollection>();
+    ASSERT_TRUE(unnamed->LoadFromDocument(ParseStorage("<userprofiles><userprofile/></userprofiles>").Get()));
+    EXPECT_EQ(unnamed->GetCount(), 1);
+    EXPECT_FALSE(unnamed->GetCurrentProfile());
 }
 
 TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
