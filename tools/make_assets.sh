@@ -1,17 +1,57 @@
 #!/usr/bin/env bash
-# Regenerates every asset under data/fonts, data/sounds and data/music from the project's own
-# tools, in a fixed order. The tools use fixed seeds and write no timestamps, so running this
-# twice gives byte-identical files.
-#   tools/make_assets.sh BUILD_DIR      (BUILD_DIR holds tools/glintmarsh-fontbake and friends)
+# Regenerates every asset under data/fonts, data/sounds, data/music and data/images from the
+# project's own tools and drawings, in a fixed order. The tools use fixed seeds and nothing
+# writes a timestamp, so running this twice gives byte-identical files.
+#   tools/make_assets.sh BUILD_DIR      everything (BUILD_DIR holds tools/glintmarsh-fontbake
+#                                       and friends)
+#   tools/make_assets.sh --images       only the pictures, which need no build
 set -euo pipefail
 export LC_ALL=C
 
 if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
+  echo "usage: $0 BUILD_DIR | --images" >&2
   exit 2
 fi
-tools=$(cd "$1" && pwd)/tools
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# Every drawing data/images/NAME.svg becomes data/images/NAME.png at the size the drawing
+# states (librsvg; 8-bit RGBA with straight alpha), except the opaque backgrounds bg_*.svg,
+# which become NAME.jpg (baseline JPEG, quality 92, no metadata) to keep the program folder
+# small.
+render_images() {
+  local tool
+  for tool in rsvg-convert convert; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$tool is missing: install the Debian packages librsvg2-bin and imagemagick" >&2
+      exit 1
+    fi
+  done
+  cd "$root/data/images"
+  rm -f ./*.png ./*.jpg
+  local svg name scratch
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' RETURN
+  for svg in *.svg; do
+    name=${svg%.svg}
+    case "$name" in
+      bg_*)
+        rsvg-convert --format png --output "$scratch/$name.png" "$svg"
+        convert "$scratch/$name.png" -alpha off -strip -interlace none -quality 92 \
+                -sampling-factor 2x2 "$name.jpg"
+        ;;
+      *)
+        rsvg-convert --format png --output "$name.png" "$svg"
+        ;;
+    esac
+  done
+  cd "$root"
+}
+
+if [ "$1" = --images ]; then
+  render_images
+  exit 0
+fi
+tools=$(cd "$1" && pwd)/tools
 dejavu=/usr/share/fonts/truetype/dejavu
 licence=/usr/share/doc/fonts-dejavu-core/copyright
 
@@ -52,3 +92,4 @@ cp "$licence" data/fonts/LICENSE-DejaVu.txt
 
 "$tools/glintmarsh-soundgen" --out data/sounds
 "$tools/glintmarsh-musicgen" --out data/music
+render_images

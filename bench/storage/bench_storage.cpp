@@ -1,6 +1,8 @@
 // What the storage layer costs over the XML parse itself: a 1 MB enciphered storage file
 // (its hexadecimal text read, decoded, deciphered and parsed) against pugixml parsing the
-// same XML from memory, plus the steps on their own.
+// same XML from memory, plus the steps on their own. Then the loads that walk a long list of
+// children by index: a resource list and a language file of 100,000 entries each, whose time
+// per entry must not grow with the length of the list.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -10,6 +12,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/engine.h"
+#include "engine/core/resources/image_resource.h"
+#include "engine/foundation/registry.h"
+#include "engine/services/language.h"
+#include "engine/services/product.h"
+#include "engine/services/services_module.h"
+#include "engine/storage/app_path.h"
 #include "engine/storage/cipher.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/storage/text_encoding.h"
@@ -126,5 +135,97 @@ void BM_DecodeXmlText(benchmark::State& state)
     SetBytes(state, data.xml.size());
 }
 BENCHMARK(BM_DecodeXmlText)->Unit(benchmark::kMillisecond);
+
+constexpr int kListEntries = 100000;
+
+// A program folder holding the enciphered resource list and the language file.
+struct LongLists {
+    std::filesystem::path folder;
+
+    LongLists()
+    {
+        folder = std::filesystem::temp_directory_path() / ("glint-bench-lists-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "data" / "lists");
+        std::filesystem::create_directories(folder / "lang");
+        std::string list = "<resources><content>";
+        std::string language = "<language id=\"en\" name=\"English\"><strings>";
+        for (int i = 0; i < kListEntries; ++i) {
+            const std::string n = std::to_string(i);
+            list += "<resource name=\"picture" + n + "\" type=\"ImageResource\" file=\"data\\pictures\\p" + n +
+                    ".png\" format=\"png\" loadbydemand=\"yes\"/>";
+            language += "<string name=\"text" + n + "\">Text number " + n + " of the game</string>";
+        }
+        list += "</content></resources>";
+        language += "</strings></language>";
+        Write(folder / "data" / "lists" / "pictures.xml",
+              glint::TCipher_Xtea(glint::product::kEngineDataKey)
+                  .Code(list, glint::TCipher::kEncipher, glint::TCipher::kHexFormat));
+        Write(folder / "lang" / "default.lng", language);
+    }
+    ~LongLists()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    static void Write(const std::filesystem::path& file, const std::string& bytes)
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+};
+
+const LongLists& Lists()
+{
+    static const LongLists lists;
+    return lists;
+}
+
+// Seconds per entry beside the time per load.
+void CountEntries(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * kListEntries);
+    state.counters["per_entry"] =
+        benchmark::Counter(kListEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadResourceList(benchmark::State& state)
+{
+    const LongLists& lists = Lists();
+    glint::SetAppPath(lists.folder.string());
+    glint::StartServices();
+    {
+        const glint::ScopedTypeKey key = glint::ScopedTypeKey::Of<glint::TImageResource>("ImageResource");
+        glint::Ref<glint::TEngine> engine = glint::Create<glint::TEngine>();
+        for (auto _ : state) {
+            engine->LoadResourcesFromFile("%apppath%data\\lists\\pictures.xml", "bench", false);
+            state.PauseTiming();
+            if (!engine->GetResource("picture99999")) state.SkipWithError("the list did not load");
+            engine->UnloadResources("bench");
+            state.ResumeTiming();
+        }
+    }
+    glint::EndServices();
+    glint::SetAppPath("");
+    CountEntries(state);
+}
+BENCHMARK(BM_LoadResourceList)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLanguageFile(benchmark::State& state)
+{
+    const LongLists& lists = Lists();
+    glint::SetAppPath(lists.folder.string());
+    glint::StartServices();
+    glint::SetDefaultLanguageFile("%apppath%lang\\default.lng");
+    for (auto _ : state) {
+        if (!glint::LoadLanguage("")) state.SkipWithError("the language file did not load");
+    }
+    if (glint::Translate("%text99999%", false) != "Text number 99999 of the game")
+        state.SkipWithError("the last entry is missing");
+    glint::EndServices();
+    glint::SetAppPath("");
+    CountEntries(state);
+}
+BENCHMARK(BM_LoadLanguageFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -161,12 +161,12 @@ bool TEngine::LoadGame(std::string_view gameFile)
 {
     const std::string file(gameFile);
     try {
-        const std::string text = ReadTextFile(gameFile, product::kEngineDataKey);
-        if (text.empty()) {
-            LogError(kTag, "cannot read the game description " + file);
+        const DataDocument document = ReadDataDocument(gameFile, product::kEngineDataKey);
+        if (!document.root) {
+            LogError(kTag, "the game description " + file + " " + document.fault);
             return false;
         }
-        Ref<IHierStorage> root = ParseStorage(text);
+        const Ref<IHierStorage>& root = document.root;
         const std::string type = ReadTextAttr(root.Get(), "type", "");
         const std::string name = ReadTextAttr(root.Get(), "name", "");
         Ref<TAbstractObject> object = CreateByTypeString(type);
@@ -565,13 +565,12 @@ void TEngine::LoadResourcesFromFile(std::string_view fileName, std::string_view 
 {
     const std::string file(fileName);
     try {
-        const std::string text = ReadTextFile(fileName, product::kEngineDataKey);
-        if (text.empty()) {
-            LogError(kTag, "cannot read the resource list " + file);
+        const DataDocument document = ReadDataDocument(fileName, product::kEngineDataKey);
+        if (!document.root) {
+            LogError(kTag, "the resource list " + file + " " + document.fault);
             return;
         }
-        Ref<IHierStorage> root = ParseStorage(text);
-        LoadResources(root.Get(), tag, pump);
+        LoadResources(document.root.Get(), tag, pump);
     } catch (...) {
         LogError(kTag, "the resource list " + file + ": " + ExceptionText());
     }

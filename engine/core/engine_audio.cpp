@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/resource.h"
+#include "engine/core/resources/group_resource.h"
 #include "engine/core/sound_cues.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/variant.h"
@@ -45,6 +46,7 @@ void TEngineAudio::Free()
     m_device->Free();
     m_musicStack.clear();
     m_duckList.clear();
+    m_channelSamples.clear();
 }
 
 void TEngineAudio::Start()
@@ -72,7 +74,9 @@ AudioHandle TEngineAudio::LoadMusic(std::string_view fileName)
 
 void TEngineAudio::FreeMusic(AudioHandle music)
 {
-    if (m_on) m_device->MusicFree(music);
+    if (!m_on) return;
+    m_device->MusicFree(music);
+    DropFreedMusic(music);
 }
 
 AudioHandle TEngineAudio::LoadSampleData(std::string_view fileName, int maxPlaybacks, bool loop)
@@ -96,12 +100,18 @@ AudioHandle TEngineAudio::LoadSampleChannel(std::string_view fileName, AudioHand
     sample = kNoAudioHandle;
     if (!m_on) return kNoAudioHandle;
     sample = LoadSampleData(fileName, 1, true);
-    return sample != kNoAudioHandle ? m_device->SampleGetChannel(sample) : kNoAudioHandle;
+    if (sample == kNoAudioHandle) return kNoAudioHandle;
+    const AudioHandle channel = m_device->SampleGetChannel(sample);
+    if (channel != kNoAudioHandle) m_channelSamples.emplace_back(channel, sample);
+    return channel;
 }
 
 void TEngineAudio::FreeSample(AudioHandle sample)
 {
-    if (m_on) m_device->SampleFree(sample);
+    if (!m_on) return;
+    m_device->SampleFree(sample);
+    DropFreedMusic(sample);
+    std::erase_if(m_channelSamples, [sample](const auto& pair) { return pair.second == sample; });
 }
 
 // --- music ----------------------------------------------------------------------------------
@@ -113,6 +123,33 @@ AudioHandle TEngineAudio::ChannelOf(AudioHandle entry)
 }
 
 int TEngineAudio::MusicDeviceVolume() const { return std::max(m_musicVolume, 0); }
+
+bool TEngineAudio::PlaysFreed(AudioHandle entry, AudioHandle freed) const
+{
+    if (entry == freed) return true;
+    for (const auto& [channel, sample] : m_channelSamples)
+        if (channel == entry) return sample == freed;
+    return false;
+}
+
+// A freed music's entries could never be stopped again (their resource is gone), and the
+// music below them would stay silent for good.
+void TEngineAudio::DropFreedMusic(AudioHandle freed)
+{
+    if (m_musicStack.empty()) return;
+    const bool wasTop = PlaysFreed(m_musicStack.back(), freed);
+    std::erase_if(m_musicStack, [&](AudioHandle entry) { return PlaysFreed(entry, freed); });
+    if (wasTop) ResumeTop();
+}
+
+void TEngineAudio::ResumeTop()
+{
+    if (m_musicStack.empty()) return;
+    const AudioHandle top = ChannelOf(m_musicStack.back());
+    m_device->ChannelSetAttributes(top, 0, kPanUnchanged);
+    if (m_musicVolume > 0) m_device->ChannelSlideAttributes(top, MusicDeviceVolume(), kFadeMs);
+    m_device->ChannelPlay(top, false);
+}
 
 AudioHandle TEngineAudio::PlayMusic(IMusic* music)
 {
@@ -140,11 +177,7 @@ void TEngineAudio::StopMusic(IMusic* music)
     if (handle == kNoAudioHandle || m_musicStack.empty() || m_musicStack.back() != handle) return;
     m_device->ChannelSlideAttributes(ChannelOf(m_musicStack.back()), kSlideToStop, kFadeMs);
     m_musicStack.pop_back();
-    if (m_musicStack.empty()) return;
-    const AudioHandle below = ChannelOf(m_musicStack.back());
-    m_device->ChannelSetAttributes(below, 0, kPanUnchanged);
-    if (m_musicVolume > 0) m_device->ChannelSlideAttributes(below, MusicDeviceVolume(), kFadeMs);
-    m_device->ChannelPlay(below, false);
+    ResumeTop();
 }
 
 void TEngineAudio::SetMusicVolume(const Variant& value)
@@ -222,8 +255,18 @@ void TEngineAudio::StopAllSounds()
 {
     if (!m_on || !m_resources) return;
     for (int i = 0; i < m_resources->GetCount(); ++i) {
-        if (Ref<ISoundResource> resource = Query<ISoundResource>(m_resources->GetResource(Variant(i))))
-            m_device->SampleStop(resource->GetSample());
+        Ref<IResource> resource = m_resources->GetResource(Variant(i));
+        if (!Query<ISoundResource>(resource)) continue;
+        // A group's current sample is only the member drawn last; the others may still play.
+        if (auto* group = dynamic_cast<TGroupResource*>(resource.Get())) {
+            IResourceCollection* members = group->GetMembers();
+            for (int m = 0; members && m < members->GetCount(); ++m) {
+                if (Ref<ISoundResource> member = Query<ISoundResource>(members->GetResource(Variant(m))))
+                    m_device->SampleStop(member->GetSample());
+            }
+        } else {
+            m_device->SampleStop(Query<ISoundResource>(resource)->GetSample());
+        }
     }
     SoundHousekeeping();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/audio_device.h"
@@ -76,12 +77,20 @@ private:
     // MusicVolume as the device takes it: the device's own special negative values (unchanged,
     // slide to stop) are never passed for a volume.
     int MusicDeviceVolume() const;
+    // Whether a stack entry plays the freed music or sample.
+    bool PlaysFreed(AudioHandle entry, AudioHandle freed) const;
+    // Drops the stack entries that play it; when the top went, the one below comes back.
+    void DropFreedMusic(AudioHandle freed);
+    // The top entry fades in again from silence and resumes where it was.
+    void ResumeTop();
 
     IResourceCollection* m_resources;
     std::unique_ptr<IAudioDevice> m_device;
     bool m_on = false;
     std::vector<AudioHandle> m_musicStack;
     std::vector<AudioHandle> m_duckList;
+    // The channel LoadSampleChannel made of each OGG music's sample.
+    std::vector<std::pair<AudioHandle, AudioHandle>> m_channelSamples;
     int m_musicVolume = 30;
     int m_soundVolume = 70;
 };

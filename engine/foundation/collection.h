@@ -119,17 +119,38 @@ public:
         Entry entry = TakeAt(from);
         if (to > GetCount()) to = -1; // beyond the end once the item is out: append
         if (generateKey) {
-            entry.key = GenerateKey();
-            entry.folded = UpperAscii(entry.key);
+            // A generated key can fold onto an explicit key given earlier; the item then keeps
+            // its old key, which is free since the item itself was just taken out.
+            std::string generated = GenerateKey();
+            std::string folded = UpperAscii(generated);
+            if (Index().count(folded) == 0) {
+                entry.key = std::move(generated);
+                entry.folded = std::move(folded);
+            }
         }
         const std::size_t at = to < 0 ? m_entries.size() : static_cast<std::size_t>(to);
-        if (Index().count(entry.folded) != 0) { // a generated key may meet an existing one
-            m_entries.insert(m_entries.begin() + from, std::move(entry));
-            m_indexValid = false;
-            return false;
-        }
         m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
         m_indexValid = false;
+        return true;
+    }
+
+    // The item at the position under a new key (its place and the item stay), for an item whose
+    // name changed. Refused (false, nothing changes) outside the list or when another item has
+    // the key. The last key follows as for an insertion.
+    bool RekeyAt(int position, std::string_view key)
+    {
+        if (position < 0 || position >= GetCount()) return false;
+        std::string folded = UpperAscii(key);
+        const int holder = IndexOf(key);
+        if (holder >= 0 && holder != position) return false;
+        if (CompareTextAscii(m_lastKey, key) < 0) m_lastKey = std::string(key);
+        Entry& entry = m_entries[static_cast<std::size_t>(position)];
+        if (m_indexValid) {
+            m_index.erase(entry.folded);
+            m_index.emplace(folded, static_cast<std::size_t>(position));
+        }
+        entry.key = std::string(key);
+        entry.folded = std::move(folded);
         return true;
     }
 

@@ -19,6 +19,32 @@ int HexDigit(char c)
     return -1;
 }
 
+// For a decimal text that from_chars found out of range: whether it is too small rather than
+// too large, i.e. whether the power of ten of its first significant digit is negative.
+bool IsTooSmall(std::string_view s)
+{
+    const std::size_t e = s.find_first_of("eE");
+    const std::string_view mantissa = s.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = s.substr(e + 1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        // An exponent beyond 64 bits: its sign alone decides.
+        if (ec != std::errc()) return !digits.empty() && digits.front() == '-';
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    const long long order = first < point ? static_cast<long long>(point - first) - 1
+                                          : -static_cast<long long>(first - point);
+    // The order is bounded by the text's length; an exponent far beyond it decides alone.
+    constexpr long long kFar = 1LL << 40;
+    if (exponent > kFar) return false;
+    if (exponent < -kFar) return true;
+    return order + exponent < 0;
+}
+
 } // namespace
 
 std::optional<int32_t> ParseInteger(std::string_view text)
@@ -75,7 +101,10 @@ std::optional<double> ParseFloat(std::string_view text)
     }
     double value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (end != s.data() + s.size()) return std::nullopt;
+    // A number too small for a double is 0 (of its sign); one too large is no number.
+    if (ec == std::errc::result_out_of_range && IsTooSmall(s)) return s.front() == '-' ? -0.0 : 0.0;
+    if (ec != std::errc()) return std::nullopt;
     return value;
 }
 

@@ -6,12 +6,15 @@
 
 #include "engine/foundation/collection.h"
 #include "engine/foundation/error.h"
+#include "engine/foundation/log.h"
 #include "engine/foundation/text.h"
 #include "engine/services/language_file.h"
 
 namespace glint {
 
 namespace {
+
+constexpr char kTag[] = "language";
 
 // NOTE: entries may refer to further entries, also to themselves. Three bounds keep a hostile
 // language file from hanging the program: the depth of nested entries, the number of entries
@@ -133,12 +136,16 @@ bool LoadLanguage(std::string_view languageName)
         return file.hasStrings;
     };
     // A default file that does not parse raises: at start-up that ends the program.
-    bool loaded = apply(ReadLanguageFile(service.defaultFile));
+    const LanguageFileContent defaults = ReadLanguageFile(service.defaultFile);
+    if (!defaults.opened) LogError(kTag, "the language file " + service.defaultFile + " is missing or cannot be opened");
+    bool loaded = apply(defaults);
     try {
+        // Missing as a rule (the start-up asks for the language ""): only a broken one is told.
         const std::string own = "%apppath%Languages\\" + std::string(languageName) + ".lng";
         loaded = apply(ReadLanguageFile(own)) || loaded;
-    } catch (const EngineError&) {
-        // Errors of the language-specific file are ignored.
+    } catch (const EngineError& error) {
+        // The language-specific file's errors leave the default texts in place.
+        LogError(kTag, error.what());
     }
     return loaded;
 }

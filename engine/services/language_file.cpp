@@ -1,22 +1,19 @@
 #include "engine/services/language_file.h"
 
-#include "engine/storage/data_path.h"
+#include "engine/foundation/error.h"
 #include "engine/storage/hier_storage.h"
-#include "engine/storage/stream.h"
 
 namespace glint {
 
 LanguageFileContent ReadLanguageFile(const std::string& path)
 {
     LanguageFileContent content;
-    std::unique_ptr<TStream> stream = OpenDataStream(path, true);
-    if (!stream) return content;
-    const std::optional<std::string> bytes = ReadToEnd(*stream);
-    if (!bytes) return content;
+    DataDocument document = ReadDataDocument(path, "");
+    if (document.missing) return content;
+    // A file that is there but cannot be read or parsed raises to the caller, who says so.
+    if (!document.root) throw EngineError("the language file " + path + " " + document.fault);
     content.opened = true;
-    // A text that the XML parser rejects raises to the caller.
-    Ref<IHierStorage> root = ParseStorage(*bytes);
-    if (!root) return content;
+    const Ref<IHierStorage>& root = document.root;
     content.id = root->GetAttribute("id", Variant("")).ToText();
     content.name = root->GetAttribute("name", Variant("")).ToText();
     Ref<IHierStorage> strings = root->FindChild("strings");

@@ -16,7 +16,8 @@ struct LanguageFileContent {
     std::vector<std::pair<std::string, std::string>> entries; // (name, text), names not empty
 };
 
-// A file that cannot be opened gives opened = false; one that does not parse raises EngineError.
+// A file that cannot be opened gives opened = false; one that cannot be read, is empty or does
+// not parse raises EngineError, which says which file and why.
 LanguageFileContent ReadLanguageFile(const std::string& path);
 
 } // namespace glint

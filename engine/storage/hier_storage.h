@@ -137,6 +137,17 @@ Ref<IHierStorage> OpenStorageSpec(std::string_view spec);
 // file that cannot be written raises EngineError. Nothing is written without a file.
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec);
 
+// The engine's own data files (the game description, resource lists, language files): read
+// whole by the data-path rules, deciphered from the hexadecimal form when a key is given, and
+// parsed. On failure root is nothing and fault completes the caller's one line after the
+// file's name ("is missing or cannot be opened", "does not decipher ...", "is not XML: ...").
+struct DataDocument {
+    Ref<IHierStorage> root;
+    std::string fault;
+    bool missing = false; // the file could not be opened at all
+};
+[[nodiscard]] DataDocument ReadDataDocument(std::string_view path, std::string_view key);
+
 // The text in the code page of window titles, which on this system is UTF-8.
 std::string WideToAnsi(std::u16string_view wide);
 

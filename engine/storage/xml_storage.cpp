@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -28,10 +29,14 @@ constexpr char kTag[] = "storage";
 // Deeper documents are refused: every reader above this layer walks elements recursively.
 constexpr int kMaxXmlDepth = 256;
 // "_outstorage" files may name further fall-back files; a chain longer than this is taken
-// for a loop (a file naming itself would otherwise open without end).
+// for a loop (a file naming itself would otherwise open without end). Counted per document, so
+// that it also holds for storages made later from a fall-back document's elements.
 constexpr int kMaxFallbackDepth = 8;
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi;
+// parse_ws_pcdata_single: an element whose whole text is blanks keeps it (a thousand separator
+// " "); blanks between elements are still dropped.
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_ws_pcdata_single;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
 
 pugi::xml_node ToNode(XmlNodeHandle handle) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(handle.node)); }
@@ -83,12 +88,16 @@ pugi::xml_attribute FindAttribute(pugi::xml_node node, std::string_view name)
     return {};
 }
 
-pugi::xml_attribute AttributeAt(pugi::xml_node node, int index)
+// A child node that GetChildCount and GetChild count for the name (an empty name: every node).
+bool CountsAs(pugi::xml_node node, std::string_view name)
 {
-    if (index < 0) return {};
-    pugi::xml_attribute a = node.first_attribute();
-    for (; a && index > 0; --index) a = a.next_attribute();
-    return a;
+    return name.empty() || (node.type() == pugi::node_element && name == node.name());
+}
+
+pugi::xml_node NextCounted(pugi::xml_node node, std::string_view name)
+{
+    while (node && !CountsAs(node, name)) node = node.next_sibling();
+    return node;
 }
 
 pugi::xml_node FirstChildElement(pugi::xml_node node, std::string_view name)
@@ -108,18 +117,6 @@ struct DepthCheck : pugi::xml_tree_walker {
     }
 };
 
-class FallbackDepthGuard {
-public:
-    FallbackDepthGuard() { ++s_depth; }
-    ~FallbackDepthGuard() { --s_depth; }
-    FallbackDepthGuard(const FallbackDepthGuard&) = delete;
-    FallbackDepthGuard& operator=(const FallbackDepthGuard&) = delete;
-    static bool Exhausted() { return s_depth >= kMaxFallbackDepth; }
-
-private:
-    static inline int s_depth = 0;
-};
-
 } // namespace
 
 // The document shared by every storage bound to one of its nodes. It knows those storages so
@@ -127,6 +124,14 @@ private:
 class TXMLDocument : public TAbstractObject {
 public:
     pugi::xml_document document;
+    // 0 for a document read for its own sake; a fall-back document is one deeper than the
+    // document of the element that named it.
+    int fallbackDepth = 0;
+
+    // Bumped by every change to the document's nodes or attributes: the cursors of its storages
+    // (any of which may have made the change) are then stale.
+    std::uint64_t Generation() const { return m_generation; }
+    void Changed() { ++m_generation; }
 
     void Register(TXMLStorage* storage) { m_bound.push_back(storage); }
     void Deregister(TXMLStorage* storage)
@@ -142,6 +147,7 @@ public:
 
 private:
     std::vector<TXMLStorage*> m_bound;
+    std::uint64_t m_generation = 1;
 };
 
 namespace {
@@ -153,11 +159,12 @@ struct ParsedText {
 };
 
 // The encoding rules, then the parse. A document without any element is a parsed document.
-ParsedText ParseText(std::string_view bytes)
+ParsedText ParseText(std::string_view bytes, int fallbackDepth = 0)
 {
     const DecodedXmlText decoded = DecodeXmlText(bytes);
     const std::string_view text = decoded.Text(bytes);
     Ref<TXMLDocument> document(new TXMLDocument());
+    document->fallbackDepth = fallbackDepth;
     const pugi::xml_parse_result result =
         document->document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (result.status == pugi::status_no_document_element) return {document, {}};
@@ -178,6 +185,9 @@ ParsedText ParseText(std::string_view bytes)
     return {document, {}};
 }
 
+// OpenStorageSpec for a fall-back: the document it opens is that deep in the chain.
+Ref<IHierStorage> OpenSpec(std::string_view spec, int fallbackDepth);
+
 } // namespace
 
 class TXMLStorage final : public IXMLStorageSlave, public IHierStorageRoot {
@@ -190,16 +200,19 @@ public:
 
     int GetAttributeCount() override
     {
+        const std::uint64_t generation = Generation();
+        if (generation != 0 && m_attributeCount.generation == generation) return m_attributeCount.count;
         int count = 0;
         for (pugi::xml_attribute a = m_node.first_attribute(); a; a = a.next_attribute()) ++count;
+        m_attributeCount = {generation, {}, count};
         return count;
     }
 
-    std::string GetAttributeName(int index) override { return AttributeAt(m_node, index).name(); }
+    std::string GetAttributeName(int index) override { return AttributeAt(index).name(); }
 
     Variant GetAttributeValue(int index, const Variant& defaultValue) override
     {
-        const pugi::xml_attribute a = AttributeAt(m_node, index);
+        const pugi::xml_attribute a = AttributeAt(index);
         if (!a) return defaultValue;
         Variant result(std::string(a.value()));
         if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(a.name(), defaultValue);
@@ -216,7 +229,7 @@ public:
 
     void SetAttributeValue(int index, const Variant& value) override
     {
-        pugi::xml_attribute a = AttributeAt(m_node, index);
+        pugi::xml_attribute a = AttributeAt(index);
         if (a) SetAttributeText(a, value);
     }
 
@@ -230,13 +243,17 @@ public:
                 return;
             }
             a = m_node.append_attribute(std::string(name).c_str());
+            m_document->Changed();
         }
         SetAttributeText(a, value);
     }
 
     void RemoveAttribute(std::string_view name) override
     {
-        if (const pugi::xml_attribute a = FindAttribute(m_node, name)) m_node.remove_attribute(a);
+        if (const pugi::xml_attribute a = FindAttribute(m_node, name)) {
+            m_node.remove_attribute(a);
+            m_document->Changed();
+        }
     }
 
     Ref<IHierStorage> AddChild(std::string_view name) override
@@ -246,14 +263,21 @@ public:
             LogError(kTag, "not an element name: \"" + std::string(name) + "\"");
             return nullptr;
         }
-        return MakeStorage(m_node.append_child(std::string(name).c_str()));
+        const pugi::xml_node child = m_node.append_child(std::string(name).c_str());
+        m_document->Changed();
+        return MakeStorage(child);
     }
 
     int GetChildCount(std::string_view name) override
     {
+        const std::uint64_t generation = Generation();
         int count = 0;
-        for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
-            if (name.empty() || (c.type() == pugi::node_element && name == c.name())) ++count;
+        if (generation != 0 && m_childCount.generation == generation && m_childCount.name == name) {
+            count = m_childCount.count;
+        } else {
+            for (pugi::xml_node c = NextCounted(m_node.first_child(), name); c; c = NextCounted(c.next_sibling(), name))
+                ++count;
+            m_childCount = {generation, std::string(name), count};
         }
         if (count == 0 && m_fallback) return m_fallback->GetChildCount(name);
         return count;
@@ -261,13 +285,7 @@ public:
 
     Ref<IHierStorage> GetChild(std::string_view name, int index) override
     {
-        if (index >= 0) {
-            int seen = 0;
-            for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
-                if (!name.empty() && (c.type() != pugi::node_element || name != c.name())) continue;
-                if (seen++ == index) return MakeStorage(c);
-            }
-        }
+        if (const pugi::xml_node c = ChildAt(name, index)) return MakeStorage(c);
         if (m_fallback) return m_fallback->GetChild(name, index);
         return nullptr;
     }
@@ -301,7 +319,10 @@ public:
             if (IsTextNode(c)) RemoveNode(c);
             c = next;
         }
-        if (!text.empty()) m_node.prepend_child(pugi::node_pcdata).set_value(text.c_str());
+        if (!text.empty()) {
+            m_node.prepend_child(pugi::node_pcdata).set_value(text.c_str());
+            m_document->Changed();
+        }
     }
 
     Variant GetChildText(std::string_view name) override
@@ -321,7 +342,9 @@ public:
         if (source == nullptr || m_node.type() != pugi::node_element) return false;
         const pugi::xml_node node = ToNode(source->GetNode());
         if (!node) return false;
-        return static_cast<bool>(m_node.append_copy(node));
+        const bool appended = static_cast<bool>(m_node.append_copy(node));
+        m_document->Changed();
+        return appended;
     }
 
     void RemoveChild(IHierStorage* child) override
@@ -395,11 +418,10 @@ public:
         // Opened before anything changes, so that a fall-back that raises leaves us as we were.
         Ref<IXMLStorageSlave> fallback;
         if (!spec.empty()) {
-            if (FallbackDepthGuard::Exhausted()) {
+            if (document->fallbackDepth >= kMaxFallbackDepth) {
                 LogError(kTag, "fall-back storages nested too deep, not opened: " + spec);
             } else {
-                FallbackDepthGuard guard;
-                fallback = Query<IXMLStorageSlave>(OpenStorageSpec(spec));
+                fallback = Query<IXMLStorageSlave>(OpenSpec(spec, document->fallbackDepth + 1));
             }
         }
         Unbind();
@@ -407,6 +429,7 @@ public:
         m_node = node;
         m_fallback = std::move(fallback);
         m_document->Register(this);
+        ForgetCursors();
     }
 
     void Unbind() override
@@ -416,6 +439,7 @@ public:
         if (m_document) m_document->Deregister(this);
         m_document.Reset();
         m_node = pugi::xml_node();
+        ForgetCursors();
     }
 
     XmlNodeHandle GetNode() override { return ToHandle(m_node); }
@@ -518,6 +542,52 @@ private:
     {
         m_document->UnbindSubtree(node);
         node.parent().remove_child(node);
+        m_document->Changed();
+    }
+
+    std::uint64_t Generation() const { return m_document ? m_document->Generation() : 0; }
+
+    void ForgetCursors()
+    {
+        m_childCursor = {};
+        m_childCount = {};
+        m_attributeCursor = {};
+        m_attributeCount = {};
+    }
+
+    pugi::xml_node ChildAt(std::string_view name, int index)
+    {
+        if (index < 0) return {};
+        const std::uint64_t generation = Generation();
+        pugi::xml_node c;
+        int at = 0;
+        if (generation != 0 && m_childCursor.generation == generation && m_childCursor.name == name &&
+            m_childCursor.index <= index) {
+            c = m_childCursor.node;
+            at = m_childCursor.index;
+        } else {
+            c = NextCounted(m_node.first_child(), name);
+        }
+        for (; c && at < index; ++at) c = NextCounted(c.next_sibling(), name);
+        if (c) m_childCursor = {generation, std::string(name), index, c};
+        return c;
+    }
+
+    pugi::xml_attribute AttributeAt(int index)
+    {
+        if (index < 0) return {};
+        const std::uint64_t generation = Generation();
+        pugi::xml_attribute a;
+        int at = 0;
+        if (generation != 0 && m_attributeCursor.generation == generation && m_attributeCursor.index <= index) {
+            a = m_attributeCursor.attribute;
+            at = m_attributeCursor.index;
+        } else {
+            a = m_node.first_attribute();
+        }
+        for (; a && at < index; ++at) a = a.next_attribute();
+        if (a) m_attributeCursor = {generation, index, a};
+        return a;
     }
 
     Ref<IHierStorage> RootStorage()
@@ -546,6 +616,30 @@ private:
     Ref<TXMLDocument> m_document;
     pugi::xml_node m_node;
     Ref<IXMLStorageSlave> m_fallback;
+
+    // Where the last lookup by index ended and the last count, so that a walk over the children
+    // or attributes by index costs one step each instead of a walk from the first every time.
+    // Each is valid only for the document generation it was taken in (0: never).
+    struct ChildCursor {
+        std::uint64_t generation = 0;
+        std::string name;
+        int index = 0;
+        pugi::xml_node node;
+    };
+    struct Count {
+        std::uint64_t generation = 0;
+        std::string name;
+        int count = 0;
+    };
+    struct AttributeCursor {
+        std::uint64_t generation = 0;
+        int index = 0;
+        pugi::xml_attribute attribute;
+    };
+    ChildCursor m_childCursor;
+    Count m_childCount;
+    AttributeCursor m_attributeCursor;
+    Count m_attributeCount;
 };
 
 void TXMLDocument::UnbindSubtree(pugi::xml_node node)
@@ -564,9 +658,11 @@ void TXMLDocument::UnbindSubtree(pugi::xml_node node)
     for (TXMLStorage* storage : inside) storage->Unbind();
 }
 
-Ref<IHierStorage> ParseStorage(std::string_view text)
+namespace {
+
+Ref<IHierStorage> ParseAtDepth(std::string_view text, int fallbackDepth)
 {
-    ParsedText parsed = ParseText(text);
+    ParsedText parsed = ParseText(text, fallbackDepth);
     if (!parsed.document) {
         LogError(kTag, "XML text does not parse: " + parsed.error);
         throw EngineError("XML text does not parse: " + parsed.error);
@@ -575,6 +671,10 @@ Ref<IHierStorage> ParseStorage(std::string_view text)
     if (parsed.HasRoot()) storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
     return storage;
 }
+
+} // namespace
+
+Ref<IHierStorage> ParseStorage(std::string_view text) { return ParseAtDepth(text, 0); }
 
 Ref<IHierStorage> LoadStorageFile(std::string_view path)
 {
@@ -604,20 +704,22 @@ std::optional<StorageSpec> ReadSpec(std::string_view spec)
     return StorageSpec{std::move(*file), FindParam(spec, "cryptkey", '\\', '=').value_or(std::string())};
 }
 
-} // namespace
-
-Ref<IHierStorage> OpenStorageSpec(std::string_view spec)
+Ref<IHierStorage> OpenSpec(std::string_view spec, int fallbackDepth)
 {
     const std::optional<StorageSpec> parts = ReadSpec(spec);
     if (!parts) return nullptr;
     std::string text = ReadDataFile(parts->file);
     if (!parts->key.empty()) text = TCipher_Xtea(parts->key).Code(text, TCipher::kDecipher, TCipher::kHexFormat);
     try {
-        return ParseStorage(text);
+        return ParseAtDepth(text, fallbackDepth);
     } catch (const EngineError& error) {
         throw EngineError("storage file " + parts->file + ": " + error.what());
     }
 }
+
+} // namespace
+
+Ref<IHierStorage> OpenStorageSpec(std::string_view spec) { return OpenSpec(spec, 0); }
 
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
 {
@@ -638,6 +740,73 @@ void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
     const std::string chain = file.front() == '\\' ? folder : GetCurrentFolder() + "\\" + folder;
     if (!chain.empty()) CreateFolderChain(chain);
     if (!WriteFileAtomically(file, text)) throw EngineError("cannot write storage file " + file);
+}
+
+namespace {
+
+// Blocks decipher on their own, so under a wrong key (or of a file that was never enciphered)
+// the first block is noise; a deciphered XML text starts with blanks or a byte-order mark and
+// then "<" and a name, "?" or "!". A truncated file keeps its first block and fails the parse.
+bool LooksDeciphered(std::string_view text)
+{
+    const std::string_view first = text.substr(0, 8);
+    for (const char c : first) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    if (StartsWithText(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::size_t open = text.find_first_not_of(" \t\r\n");
+    if (open == std::string_view::npos || text[open] != '<' || open + 1 >= text.size()) return false;
+    const char next = text[open + 1];
+    return next == '?' || next == '!' || next == '_' || next == ':' || (next >= 'A' && next <= 'Z') ||
+           (next >= 'a' && next <= 'z');
+}
+
+} // namespace
+
+DataDocument ReadDataDocument(std::string_view path, std::string_view key)
+{
+    DataDocument result;
+    std::unique_ptr<TStream> stream = OpenDataStream(path, true);
+    if (!stream) {
+        result.missing = true;
+        result.fault = "is missing or cannot be opened";
+        return result;
+    }
+    const std::optional<std::string> bytes = ReadToEnd(*stream);
+    if (!bytes) {
+        result.fault = "cannot be read";
+        return result;
+    }
+    if (bytes->empty()) {
+        result.fault = "is empty";
+        return result;
+    }
+    std::string text = *bytes;
+    if (!key.empty()) {
+        text = TCipher_Xtea(key).Code(text, TCipher::kDecipher, TCipher::kHexFormat);
+        if (!LooksDeciphered(text)) {
+            result.fault = "does not decipher (not enciphered with the data key, or damaged)";
+            return result;
+        }
+    }
+    if (DecodeXmlText(text).form == DecodedXmlText::Form::Invalid) {
+        result.fault = "is not XML: not well-formed UTF-8";
+        return result;
+    }
+    ParsedText parsed = ParseText(text);
+    if (!parsed.document) {
+        result.fault = "is not XML: " + parsed.error;
+        return result;
+    }
+    if (!parsed.HasRoot()) {
+        result.fault = "is not XML: it holds no element";
+        return result;
+    }
+    Ref<TXMLStorage> storage(new TXMLStorage());
+    storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
+    result.root = storage;
+    return result;
 }
 
 std::string WideToAnsi(std::u16string_view wide) { return Utf16ToUtf8(wide); }

@@ -1,4 +1,4 @@
-// The choice of the processor path for the blend rows.
+// The choice of the processor path for the blend and sampling rows.
 #include "engine/surface/blend.h"
 #include "engine/surface/blend_tables.h"
 
@@ -48,6 +48,18 @@ const RowKernels& KernelsFor(BlendPath path) noexcept
 }
 
 const RowKernels& ActiveKernels() noexcept { return KernelsFor(CurrentPath()); }
+
+const SampleKernels& SampleKernelsFor(BlendPath path) noexcept
+{
+    if (!IsPathSupported(path)) return scalar::SampleTable();
+    switch (path) {
+    case BlendPath::Sse2: return sse2::SampleTable();
+    case BlendPath::Avx2: return avx2::SampleTable();
+    default: return scalar::SampleTable();
+    }
+}
+
+const SampleKernels& ActiveSampleKernels() noexcept { return SampleKernelsFor(CurrentPath()); }
 
 BlendPath GetBlendPath() noexcept { return CurrentPath(); }
 

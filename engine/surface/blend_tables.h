@@ -2,12 +2,15 @@
 #pragma once
 
 #include "engine/surface/blend.h"
+#include "engine/surface/sample.h"
 
 namespace glint::blend {
 namespace sse2 {
 const RowKernels& Kernels() noexcept;
-}
+const SampleKernels& SampleTable() noexcept;
+} // namespace sse2
 namespace avx2 {
 const RowKernels& Kernels() noexcept;
-}
+const SampleKernels& SampleTable() noexcept;
+} // namespace avx2
 } // namespace glint::blend

@@ -11,6 +11,7 @@
 #include "engine/foundation/param_iface.h"
 #include "engine/foundation/variant.h"
 #include "engine/surface/blend.h"
+#include "engine/surface/image_limits.h"
 
 namespace glint {
 namespace {
@@ -35,8 +36,7 @@ void TSurface::SetSize(int width, int height)
     m_width = 0;
     m_height = 0;
     if (width == 0 && height == 0) return;
-    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t{width} * height > kMaxPixels) {
+    if (!WithinImageLimits(width, height)) {
         LogError("surface", "refused surface size " + std::to_string(width) + " x " + std::to_string(height));
         return;
     }

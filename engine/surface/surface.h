@@ -81,10 +81,6 @@ public:
 
 class TSurface : public ISurface {
 public:
-    // Sizes beyond these come only from broken data; SetSize refuses them.
-    static constexpr int kMaxSide = 16384;
-    static constexpr int64_t kMaxPixels = int64_t{1} << 28;
-
     TSurface() = default;
     ~TSurface() override = default;
 

@@ -1,11 +1,12 @@
-// The geometric draws: rotated and scaled sampling in 16.16 fixed point (nearest or bilinear)
-// and the sub-pixel shift. Positions are kept in 64 bits: a 16.16 position of a large surface,
+// The geometric draws: rotated and scaled sampling in 16.16 fixed point (nearest or bilinear,
+// row by row through the active sampling rows) and the sub-pixel shift. Positions are kept in 64 bits: a 16.16 position of a large surface,
 // or with a large offset, does not fit in 32.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/foundation/convert.h"
+#include "engine/surface/sample.h"
 #include "engine/surface/surface.h"
 
 namespace glint {
@@ -24,47 +25,27 @@ int64_t StepOf(double scale) { return RoundHalfEven(std::trunc(65536.0 / scale))
 
 bool UsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
 
-struct Sampler {
-    uint32_t** rows; // the source's rows
-    int width;
-    int height;
-    bool destHasAlpha;
-    bool smooth;
-
-    bool Inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-
-    // One destination pixel d from the source position (u, v) in 16.16.
-    uint32_t Sample(uint32_t d, int64_t u, int64_t v) const
-    {
-        const int64_t x = u >> 16, y = v >> 16;
-        if (!smooth) {
-            uint32_t out = Inside(x, y) ? rows[y][x] : d & ~kAlphaMask;
-            return destHasAlpha ? out : out | kAlphaMask;
-        }
-        if (u < -kOne || v < -kOne || x >= width || y >= height) return destHasAlpha ? d & ~kAlphaMask : d;
-        const uint32_t p00 = Inside(x, y) ? rows[y][x] : d;
-        const uint32_t p10 = Inside(x + 1, y) ? rows[y][x + 1] : d;
-        const uint32_t p01 = Inside(x, y + 1) ? rows[y + 1][x] : d;
-        const uint32_t p11 = Inside(x + 1, y + 1) ? rows[y + 1][x + 1] : d;
-        const int fx = static_cast<int>(u & 0xFFFF), fy = static_cast<int>(v & 0xFFFF);
-        uint32_t out = destHasAlpha ? 0 : d & kAlphaMask;
-        const int channels = destHasAlpha ? 32 : 24;
-        for (int shift = 0; shift < channels; shift += 8) {
-            const int a = Channel(p00, shift), b = Channel(p10, shift);
-            const int c = Channel(p01, shift), e = Channel(p11, shift);
-            const int top = a + ((fx * (b - a)) >> 16);
-            const int bottom = c + ((fx * (e - c)) >> 16);
-            out |= static_cast<uint32_t>(top + (((bottom - top) * fy) >> 16)) << shift;
-        }
-        return out;
-    }
-};
-
-Sampler MakeSampler(ISurface& source, std::vector<uint32_t*>& rows, bool destHasAlpha, bool smooth)
+// The source as the sampling rows read it; rows holds the row table the arguments point into.
+blend::SampleArgs MakeSampleArgs(ISurface& source, const ISurface& dest, std::vector<const uint32_t*>& rows,
+                                 bool destHasAlpha)
 {
-    rows.resize(static_cast<std::size_t>(source.GetHeight()));
-    for (int y = 0; y < source.GetHeight(); ++y) rows[static_cast<std::size_t>(y)] = source.ScanLine(y);
-    return Sampler{rows.data(), source.GetWidth(), source.GetHeight(), destHasAlpha, smooth};
+    const int height = source.GetHeight();
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = source.ScanLine(y);
+    blend::SampleArgs args;
+    args.rows = rows.data();
+    args.width = source.GetWidth();
+    args.height = height;
+    args.destHasAlpha = destHasAlpha;
+    // The fast rows index the pixels from the first row: a TSurface's rows are one buffer,
+    // width pixels apart; any other surface is read through its row table. A surface drawn
+    // onto itself reads pixels the same row has already rewritten, one by one in order,
+    // which only the scalar rows do.
+    if (dynamic_cast<TSurface*>(&source) && height > 0 && &source != &dest) {
+        args.pixels = rows[0];
+        args.stride = args.width;
+    }
+    return args;
 }
 
 bool IsRightAngle(double angle) { return angle == 0.0 || angle == 90.0 || angle == 180.0 || angle == 270.0; }
@@ -120,17 +101,17 @@ bool TSurface::DrawTransformed(ISurface* source, TPoint centre, double angle, bo
         if (scaleX == 1.0 && IsRightAngle(angle)) smooth = false;
     }
 
-    std::vector<uint32_t*> sourceRows;
-    const Sampler sampler = MakeSampler(*source, sourceRows, m_hasAlpha, smooth);
+    if (left >= right) return true;
+    std::vector<const uint32_t*> sourceRows;
+    const blend::SampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
+    const blend::SampleKernels& kernels = blend::ActiveSampleKernels();
+    const blend::SampleFunction sample = smooth ? kernels.smooth : kernels.nearest;
     for (int y = top; y < bottom; ++y) {
-        uint32_t* row = m_rows[static_cast<std::size_t>(y)];
-        int64_t u = kOne * px + stepXC * (left - px) - stepXS * (y - py) + offU;
-        int64_t v = kOne * py + stepYS * (left - px) + stepYC * (y - py) + offV;
-        for (int x = left; x < right; ++x) {
-            row[x] = sampler.Sample(row[x], u, v);
-            u += stepXC;
-            v += stepYS;
-        }
+        // The rounded step products make stepping along the row exact: the position of each
+        // pixel equals the formula evaluated at it.
+        const blend::SamplePosition at{kOne * px + stepXC * (left - px) - stepXS * (y - py) + offU,
+                                       kOne * py + stepYS * (left - px) + stepYC * (y - py) + offV, stepXC, stepYS};
+        sample(m_rows[static_cast<std::size_t>(y)] + left, right - left, at, args);
     }
     return true;
 }
@@ -148,17 +129,12 @@ bool TSurface::DrawScaled(ISurface* source, bool smooth, double scaleX, double s
     const int64_t startX = (stepX < 0 ? kOne * source->GetWidth() : 0) + RoundHalfEven(offsetX * 65536.0);
     const int64_t startY = (stepY < 0 ? kOne * source->GetHeight() : 0) + RoundHalfEven(offsetY * 65536.0);
 
-    std::vector<uint32_t*> sourceRows;
-    const Sampler sampler = MakeSampler(*source, sourceRows, m_hasAlpha, smooth);
-    for (int y = 0; y < m_height; ++y) {
-        uint32_t* row = m_rows[static_cast<std::size_t>(y)];
-        const int64_t v = startY + y * stepY;
-        int64_t u = startX;
-        for (int x = 0; x < m_width; ++x) {
-            row[x] = sampler.Sample(row[x], u, v);
-            u += stepX;
-        }
-    }
+    std::vector<const uint32_t*> sourceRows;
+    const blend::SampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
+    const blend::SampleKernels& kernels = blend::ActiveSampleKernels();
+    const blend::SampleFunction sample = smooth ? kernels.smooth : kernels.nearest;
+    for (int y = 0; y < m_height; ++y)
+        sample(m_rows[static_cast<std::size_t>(y)], m_width, {startX, startY + y * stepY, stepX, 0}, args);
     return true;
 }
 

@@ -161,12 +161,14 @@ EvalStatus IntegerPowerOf(ExprNode& node, float a, int64_t n, float b)
 
 EvalStatus RealPowerOf(ExprNode& node, float a, float b)
 {
-    // The rules compare both operands, and a comparison with NaN is an invalid operation.
-    if (std::isnan(a) || std::isnan(b)) return Fails(node, EvalStatus::InvalidOperation);
+    // The rules test b = 0 first, so any base to the power 0 is 1, NaN too; every later rule
+    // compares a, and a comparison with NaN is an invalid operation.
+    if (std::isnan(b)) return Fails(node, EvalStatus::InvalidOperation);
     if (b == 0.0f) {
         node.result = 1.0f;
         return EvalStatus::Ok;
     }
+    if (std::isnan(a)) return Fails(node, EvalStatus::InvalidOperation);
     if (a == 0.0f && b > 0.0f) {
         node.result = 0.0f;
         return EvalStatus::Ok;
@@ -508,6 +510,10 @@ void TCustomExpressionParser::DefineWords()
         m_words.Insert(std::make_unique<TFunction>(name, description, routine, argCount,
                                                    priority, true));
     };
+    auto storing = [this](std::string_view name, std::string_view description, ExprRoutine routine,
+                          int argCount, int priority) {
+        m_words.Insert(std::make_unique<TStoringOperator>(name, description, routine, argCount, priority));
+    };
     auto logic = [this](std::string_view name, std::string_view description, ExprRoutine routine,
                         int argCount, int priority) {
         m_words.Insert(std::make_unique<TBooleanFunction>(name, description, routine, argCount,
@@ -532,8 +538,8 @@ void TCustomExpressionParser::DefineWords()
     varying("random_int", "random whole number from 0 below the argument", RandomWhole, 1);
 
     operation("!", "factorial", Factorial, 1, 10);
-    operation("++", "increment", Increment, 1, 5);
-    operation("--", "decrement", Decrement, 1, 5);
+    storing("++", "increment", Increment, 1, 5);
+    storing("--", "decrement", Decrement, 1, 5);
     operation("%", "percent", Percent, 1, 10);
     operation("-@", "unary minus", Negate, 1, 10);
     operation("+@", "unary plus", UnaryPlus, 1, 10);
@@ -556,7 +562,7 @@ void TCustomExpressionParser::DefineWords()
     logic("or", "bitwise or", Or, 2, 70);
     logic("and", "bitwise and", And, 2, 70);
     logic("xor", "bitwise exclusive or", Xor, 2, 70);
-    operation(":=", "assignment", Assign, 2, 200);
+    storing(":=", "assignment", Assign, 2, 200);
 
     function("exp", "e to the power x", Exp, 1);
     function("if", "the second argument when the first is true, else the third", If, 3);

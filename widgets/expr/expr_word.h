@@ -83,6 +83,8 @@ public:
     virtual float* ValueAddress() { return nullptr; }
     // The leaves of a tree: constants, variables, generated variables, string constants.
     virtual bool IsOperand() const { return false; }
+    // ":=", "++" and "--" write their first operand, which may not be a named constant.
+    virtual bool StoresIntoFirstArgument() const { return false; }
 
 private:
     std::string m_name;
@@ -185,6 +187,17 @@ private:
     int m_argCount;
     int m_priority;
     bool m_isOperator;
+};
+
+// The operators that write their first operand.
+class TStoringOperator : public TFunction {
+public:
+    TStoringOperator(std::string_view name, std::string_view description, ExprRoutine routine, int argCount,
+                     int priority)
+        : TFunction(name, description, routine, argCount, priority, true)
+    {
+    }
+    bool StoresIntoFirstArgument() const override { return true; }
 };
 
 // The random functions: never folded.

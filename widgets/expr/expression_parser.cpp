@@ -495,12 +495,26 @@ private:
             for (int k = 0; k < node.word->ArgCount(); ++k)
                 if (node.args[static_cast<std::size_t>(k)] < 0)
                     Fail("Syntax error: function or operand has too few arguments");
+            if (node.word->StoresIntoFirstArgument()) CheckStoreTarget(node);
         }
+    }
+
+    // A named constant belongs to the evaluator, not to the line: written by a line (folded,
+    // even at compile time) it would keep the new value for every later line. A number is the
+    // line's own and may be written ("--3" is 2).
+    void CheckStoreTarget(const TreeNode& node)
+    {
+        const TreeNode& target = Node(node.args[0]);
+        if (target.leaf && dynamic_cast<const TConstant*>(target.word))
+            Fail(target.word->GetName() + " is a constant and cannot be changed by " + node.word->GetName());
     }
 
     float* LeafAddress(int index)
     {
-        float* address = Node(index).word->ValueAddress();
+        TExprWord* word = Node(index).word;
+        float* address = word->ValueAddress();
+        if (!address && dynamic_cast<const TFloatTypeVariable*>(word))
+            Fail("variable " + LowerAscii(word->GetName()) + " has no storage");
         if (!address) SyntaxError();
         return address;
     }
@@ -600,7 +614,6 @@ TCustomExpressionParser::~TCustomExpressionParser() = default;
 
 void TCustomExpressionParser::AddVariable(std::string_view name, float* cell)
 {
-    if (!cell) Fail("variable " + LowerAscii(name) + " has no storage");
     AddWord(std::make_unique<TFloatTypeVariable>(name, cell));
 }
 

@@ -33,7 +33,8 @@ public:
     TCustomExpressionParser& operator=(const TCustomExpressionParser&) = delete;
 
     // Binds a variable to a cell that must outlive the compiled lines. A word of that name is
-    // replaced (see AddWord); a null cell raises.
+    // replaced (see AddWord). A null cell makes a variable without storage: the name is known,
+    // but a line that names it does not compile.
     void AddVariable(std::string_view name, float* cell);
     // Puts the word into the word list. A word of the same name is replaced: compiled lines
     // are re-pointed to the new word, and the old one is freed. Raises (changing nothing) when

@@ -19,7 +19,7 @@ namespace {
 float Arg(std::span<const float> args, std::size_t index) { return index < args.size() ? args[index] : 0.0f; }
 
 // Adds the cells from `from` on to the value.
-float AddRest(TFloatSteps& steps, float value, std::span<const float> args, std::size_t from)
+double AddRest(TFloatSteps& steps, double value, std::span<const float> args, std::size_t from)
 {
     for (std::size_t i = from; i < args.size(); ++i) value = steps.Add(value, args[i]);
     return value;
@@ -37,37 +37,38 @@ void TColumnFunction::DoCalculate()
         const int rows = Rows(col);
         m_args.resize(static_cast<std::size_t>(rows));
         for (int row = 0; row < rows; ++row) m_args[static_cast<std::size_t>(row)] = Cell(col, row);
-        float result = 0.0f;
+        double result = 0.0;
         const bool written = Compute(steps, m_args, result);
+        const float stored = written ? steps.Single(result) : 0.0f;
         if (steps.Failed()) {
             Fail(steps.GetFault());
             return;
         }
-        if (written) SetResult(col - 1, result);
+        if (written) SetResult(col - 1, stored);
     }
 }
 
-bool TSumFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TSumFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
-    result = AddRest(steps, 0.0f, args, 0);
+    result = AddRest(steps, 0.0, args, 0);
     return true;
 }
 
-bool TMultiplyFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TMultiplyFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
-    result = 1.0f;
+    result = 1.0;
     for (float a : args) result = steps.Mul(result, a);
     return true;
 }
 
-bool TSubstrFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TSubstrFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     result = Arg(args, 0);
     for (std::size_t i = 1; i < args.size(); ++i) result = steps.Sub(result, args[i]);
     return true;
 }
 
-bool TDivisionFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TDivisionFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     result = Arg(args, 0);
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -76,49 +77,47 @@ bool TDivisionFunction::Compute(TFloatSteps& steps, std::span<const float> args,
     return true;
 }
 
-bool TPolinom2Function::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TPolinom2Function::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     const float x = Arg(args, 0);
-    const float square = steps.Mul(steps.Mul(x, x), Arg(args, 1));
+    const double square = steps.Mul(steps.Mul(x, x), Arg(args, 1));
     result = steps.Add(steps.Add(square, steps.Mul(Arg(args, 2), x)), Arg(args, 3));
     return true;
 }
 
-bool TSinFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TSinFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     if (args.size() < 3 || args[2] == 0.0f) return false;
-    const float phase = args.size() >= 4 ? steps.Mul(std::numbers::pi, args[3]) : 0.0f;
-    const float turn = steps.Div(steps.Mul(2.0 * std::numbers::pi, args[1]), args[2]);
+    const double phase = args.size() >= 4 ? steps.Mul(std::numbers::pi, args[3]) : 0.0;
+    const double turn = steps.Div(steps.Mul(2.0 * std::numbers::pi, args[1]), args[2]);
     result = steps.Mul(args[0], steps.Sin(steps.Add(phase, turn)));
     result = AddRest(steps, result, args, 4);
     return true;
 }
 
-bool TRandomFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TRandomFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     if (args.empty()) {
-        result = 0.0f;
+        result = 0.0;
         return true;
     }
-    // NOTE: a draw just below 1 may round up to 1 as a float; keep it inside [0, 1).
-    const float r = std::min(ToSingle(RandomFloat()), std::nextafter(1.0f, 0.0f));
-    result = AddRest(steps, steps.Mul(r, args[0]), args, 1);
+    result = AddRest(steps, steps.Mul(RandomFloat(), args[0]), args, 1);
     return true;
 }
 
-bool TIntRandomFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TIntRandomFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     if (args.empty()) {
-        result = 0.0f;
+        result = 0.0;
         return true;
     }
     const std::optional<int32_t> count = steps.Trunc32(args[0]);
     if (!count) return false;
-    result = AddRest(steps, static_cast<float>(Random(*count)), args, 1);
+    result = AddRest(steps, static_cast<double>(Random(*count)), args, 1);
     return true;
 }
 
-bool TSwitchFunction::Compute(TFloatSteps&, std::span<const float> args, float& result)
+bool TSwitchFunction::Compute(TFloatSteps&, std::span<const float> args, double& result)
 {
     if (args.size() < 5) return false;
     if (args[0] == args[1]) result = args[3];
@@ -128,14 +127,14 @@ bool TSwitchFunction::Compute(TFloatSteps&, std::span<const float> args, float& 
     return true;
 }
 
-bool TLinearSegmentFunction::Compute(TFloatSteps& steps, std::span<const float> args, float& result)
+bool TLinearSegmentFunction::Compute(TFloatSteps& steps, std::span<const float> args, double& result)
 {
     if (args.size() < 4) return false;
     if (args[3] == 0.0f) {
         result = args[1];
         return true;
     }
-    const float part = steps.Div(steps.Mul(steps.Sub(args[1], args[0]), args[2]), args[3]);
+    const double part = steps.Div(steps.Mul(steps.Sub(args[1], args[0]), args[2]), args[3]);
     result = steps.Add(args[0], part);
     return true;
 }
@@ -145,20 +144,20 @@ bool TLinearSegmentFunction::Compute(TFloatSteps& steps, std::span<const float> 
 namespace {
 
 // trunc(a) mod trunc(b) (wantQuotient false) or trunc(a) div trunc(b), 64-bit.
-float WholeDivision(TFloatSteps& steps, float a, float b, bool wantQuotient)
+double WholeDivision(TFloatSteps& steps, double a, double b, bool wantQuotient)
 {
     const std::optional<int64_t> dividend = steps.Trunc64(a);
     const std::optional<int64_t> divisor = steps.Trunc64(b);
-    if (!dividend || !divisor) return 0.0f;
+    if (!dividend || !divisor) return 0.0;
     if (*divisor == 0) {
         steps.Fault("whole division by zero");
-        return 0.0f;
+        return 0.0;
     }
     if (*dividend == std::numeric_limits<int64_t>::min() && *divisor == -1) {
         steps.Fault("whole division overflow");
-        return 0.0f;
+        return 0.0;
     }
-    return static_cast<float>(wantQuotient ? *dividend / *divisor : *dividend % *divisor);
+    return static_cast<double>(wantQuotient ? *dividend / *divisor : *dividend % *divisor);
 }
 
 } // namespace
@@ -171,7 +170,7 @@ void TArithmeticFunction::DoCalculate()
         const int valueCol = 2 * k + 1;
         const int opCol = 2 * k + 2;
         const int opRows = Rows(opCol);
-        float d = Cell(valueCol, 0);
+        double d = Cell(valueCol, 0);
         for (int j = 1; j < Rows(valueCol); ++j) {
             if (j - 1 >= opRows) break; // no operation for the rest of the values
             const float v = Cell(valueCol, j);
@@ -190,7 +189,12 @@ void TArithmeticFunction::DoCalculate()
                 return;
             }
         }
-        SetResult(k, d);
+        const float stored = steps.Single(d);
+        if (steps.Failed()) {
+            Fail(steps.GetFault());
+            return;
+        }
+        SetResult(k, stored);
     }
 }
 
@@ -228,22 +232,23 @@ void TPiecewiseLinearInterpolationFunction::DoCalculate()
         const int xCol = 2 * p + 2;
         const int yCol = 2 * p + 3;
         const int count = Rows(xCol);
-        float result = Cell(yCol, count - 1);
+        double result = Cell(yCol, count - 1);
         if (count > 0 && x < Cell(xCol, count - 1)) {
             for (int k = count - 2; k >= 0; --k) {
                 const float x0 = Cell(xCol, k);
                 if (!(x >= x0)) continue;
                 const float y0 = Cell(yCol, k);
-                const float rise = steps.Mul(steps.Sub(Cell(yCol, k + 1), y0), steps.Sub(x, x0));
+                const double rise = steps.Mul(steps.Sub(Cell(yCol, k + 1), y0), steps.Sub(x, x0));
                 result = steps.Add(y0, steps.Div(rise, steps.Sub(Cell(xCol, k + 1), x0)));
                 break;
             }
         }
+        const float stored = steps.Single(result);
         if (steps.Failed()) {
             Fail(steps.GetFault());
             return;
         }
-        SetResult(p, result);
+        SetResult(p, stored);
     }
 }
 

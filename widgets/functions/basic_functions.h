@@ -17,8 +17,8 @@ class TFloatSteps;
 class TColumnFunction : public TFunction {
 protected:
     void DoCalculate() override;
-    // False leaves the result untouched.
-    virtual bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) = 0;
+    // In double; stored as single into the result. False leaves the result untouched.
+    virtual bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) = 0;
 
 private:
     std::vector<float> m_args;
@@ -27,62 +27,62 @@ private:
 // "function_sum": a0 + a1 + ...; 0 for an empty column.
 class TSumFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_multiply": a0 * a1 * ...; 1 for an empty column.
 class TMultiplyFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_substr": a0 - a1 - a2 - ...; 0 for an empty column.
 class TSubstrFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_division": a0 divided by each following non-zero cell; zero divisors are skipped.
 class TDivisionFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_polinom2": a1 * a0^2 + a2 * a0 + a3 (missing rows read 0).
 class TPolinom2Function : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_sin": a0 * sin(pi * a3 + 2 pi * a1 / a2) + a4 + a5 + ...; untouched with fewer
 // than 3 rows or a2 = 0.
 class TSinFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_random": r * a0 + a1 + ..., r uniform in [0, 1).
 class TRandomFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_int_random": n + a1 + ..., n a whole number drawn from 0 to trunc(a0) - 1.
 class TIntRandomFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_switch": a3 when a0 = a1, a4 when a0 > a1, a2 when a0 < a1 (5 rows or more).
 class TSwitchFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_linear_segment": a1 when a3 = 0, else a0 + (a1 - a0) * a2 / a3 (4 rows or more).
 class TLinearSegmentFunction : public TColumnFunction {
 protected:
-    bool Compute(TFloatSteps& steps, std::span<const float> args, float& result) override;
+    bool Compute(TFloatSteps& steps, std::span<const float> args, double& result) override;
 };
 
 // "function_arithmetic": value column 2k+1 folded left to right by the operations of column

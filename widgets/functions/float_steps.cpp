@@ -37,32 +37,38 @@ std::optional<int64_t> TruncToInt64(double value) noexcept
     return static_cast<int64_t>(whole);
 }
 
-float TFloatSteps::Step(double result, double a, double b) noexcept
+double TFloatSteps::Step(double result, double a, double b) noexcept
 {
-    const float stored = ToSingle(result);
-    if (!std::isfinite(stored)) {
-        if (std::isnan(stored)) {
+    if (!std::isfinite(result)) {
+        if (std::isnan(result)) {
             if (!std::isnan(a) && !std::isnan(b)) Fault("invalid operation (NaN from numbers)");
         } else if (std::isfinite(a) && std::isfinite(b)) {
             Fault("overflow");
         }
     }
+    return result;
+}
+
+float TFloatSteps::Single(double value) noexcept
+{
+    const float stored = ToSingle(value);
+    if (std::isinf(stored) && std::isfinite(value)) Fault("overflow");
     return stored;
 }
 
-float TFloatSteps::Div(double a, double b) noexcept
+double TFloatSteps::Div(double a, double b) noexcept
 {
     if (b == 0.0) {
         Fault("division by zero");
-        return 0.0f;
+        return 0.0;
     }
     return Step(a / b, a, b);
 }
 
-float TFloatSteps::Sin(double a) noexcept { return Step(std::sin(a), a, a); }
-float TFloatSteps::Cos(double a) noexcept { return Step(std::cos(a), a, a); }
-float TFloatSteps::Sqrt(double a) noexcept { return Step(std::sqrt(a), a, a); }
-float TFloatSteps::Atan2(double y, double x) noexcept { return Step(std::atan2(y, x), y, x); }
+double TFloatSteps::Sin(double a) noexcept { return Step(std::sin(a), a, a); }
+double TFloatSteps::Cos(double a) noexcept { return Step(std::cos(a), a, a); }
+double TFloatSteps::Sqrt(double a) noexcept { return Step(std::sqrt(a), a, a); }
+double TFloatSteps::Atan2(double y, double x) noexcept { return Step(std::atan2(y, x), y, x); }
 
 std::optional<int32_t> TFloatSteps::Trunc32(double value) noexcept
 {

@@ -63,7 +63,7 @@ void TFunction::Prepare()
         Fail("it contains itself");
         return;
     }
-    if (!m_idle) DoPrepare();
+    DoPrepare();
 }
 
 void TFunction::Calculate()
@@ -106,7 +106,7 @@ void TFunction::DoDetach()
 void TFunction::DoPrepare()
 {
     PrepareBefore();
-    PrepareSelf();
+    if (!m_idle) PrepareSelf();
     PrepareAfter();
 }
 

@@ -69,8 +69,9 @@ public:
     void Init() override;
 
     // These four frame the overridable parts below: a function that is idle after a fault
-    // neither prepares nor calculates, and a function reached again while it is still busy
-    // (it contains itself) goes idle instead of recursing.
+    // neither calculates nor prepares itself (its preparation function, a function of its
+    // own, still runs), and a function reached again while it is still busy (it contains
+    // itself) goes idle instead of recursing.
     void SetOwner(IFunctionOwner* owner) final;
     void Detach() final;
     void Prepare() final;

@@ -104,10 +104,16 @@ void TParamDef::LoadFromStorage(IHierStorage* element)
 void TParamDef::SaveToStorage(IHierStorage* element)
 {
     TPersistObject::SaveToStorage(element);
+    // Row and link position too: without them a reload would move the def to the next free
+    // row and link it to the owner's cell of its own name.
+    const bool linkedByPosition = !m_static && m_outName.empty();
+    WriteIntAttr(element, "row", m_row, true);
     WriteIntAttr(element, "col", m_col, true);
     WriteBoolAttr(element, "static", m_static, m_static);
     WriteFloatAttr(element, "value", ShortestDecimal(m_value), m_static);
     WriteTextAttr(element, "outname", m_outName, !m_outName.empty());
+    WriteIntAttr(element, "outrow", m_outRow, linkedByPosition);
+    WriteIntAttr(element, "outcol", m_outCol, linkedByPosition);
 }
 
 // --- TParamDefCollection ------------------------------------------------------------------------
@@ -225,7 +231,9 @@ void TParamDefCollection::LoadItem(IHierStorage* element)
     const int row = ReadIntAttr(element, "row", -1);
     // A later element naming a taken cell loads into the def already there.
     if (IParamDef* existing = DefAt(col, row)) {
+        const std::string oldName = existing->GetName();
         if (auto* persist = dynamic_cast<IHierPersist*>(existing)) persist->Load(element);
+        if (existing->GetName() != oldName) Rekey(existing, oldName);
         return;
     }
     Ref<TParamDef> def = Create<TParamDef>();
@@ -233,6 +241,21 @@ void TParamDefCollection::LoadItem(IHierStorage* element)
     if (def->m_row == -1) def->m_row = GetRowCount(def->m_col);
     if (DefAt(def->m_col, def->m_row)) return;
     AddDef(def);
+}
+
+// The def keeps its key until it is found by its new name; a name another def has already
+// stays that def's, and the renamed one keeps its old name.
+void TParamDefCollection::Rekey(IParamDef* def, const std::string& oldName)
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (dynamic_cast<IParamDef*>(Items().GetByIndex(i)) != def) continue;
+        const std::string name = def->GetName();
+        if (name.empty() ? Items().RekeyAt(i, Items().GenerateKey()) : Items().RekeyAt(i, name)) return;
+        LogError(kTag, "paramdef \"" + oldName + "\" cannot be renamed to \"" + name +
+                           "\": another paramdef has that name");
+        def->SetName(oldName);
+        return;
+    }
 }
 
 // --- TParamSpace --------------------------------------------------------------------------------

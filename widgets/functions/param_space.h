@@ -171,6 +171,8 @@ protected:
     void LoadItem(IHierStorage* element) override;
 
 private:
+    // Keys the def by its new name after a reload renamed it (see LoadItem).
+    void Rekey(IParamDef* def, const std::string& oldName);
     struct Layout {
         bool valid = false;
         uint64_t revision = 0;

@@ -23,7 +23,7 @@ int32_t AwayFromZeroToInt(double value) { return RoundHalfEven(value >= 0.0 ? st
 // The box of points taken in with floor on the low sides and away-from-zero on the high ones.
 class TBoundsBox {
 public:
-    void Add(float x, float y)
+    void Add(double x, double y)
     {
         const TRect point{FloorToInt(x), FloorToInt(y), AwayFromZeroToInt(x), AwayFromZeroToInt(y)};
         if (!m_any) {
@@ -46,7 +46,7 @@ private:
 
 int TAbstractPathFunction::GetDuration() { return RoundHalfEven(std::trunc(static_cast<double>(Cell(2, 4)))); }
 
-void TAbstractPathFunction::CalculateAt(int time)
+void TAbstractPathFunction::CalculateAt(int64_t time)
 {
     SetInput(0, static_cast<float>(time));
     Calculate();
@@ -77,28 +77,35 @@ void TAbstractPathFunction::PrepareSelf()
 
 bool TAbstractPathFunction::LocalTime(TFloatSteps& steps, int64_t& time, float& fraction)
 {
-    const std::optional<int32_t> now = steps.Trunc32(Cell(1, 0));
+    // 64 bits: a time from 2^31 ms (24.8 days) on is still a time.
+    const std::optional<int64_t> now = steps.Trunc64(Cell(1, 0));
     const std::optional<int32_t> duration = steps.Trunc32(Cell(2, 4));
     if (!now || !duration) {
         Fail(steps.GetFault());
         return false;
     }
     time = *now;
-    // 64 bits: the remainder of the most negative time by -1 stays defined.
-    if (m_loop && *duration != 0) time %= *duration;
+    // A duration of -1 leaves every remainder 0, also that of the most negative time.
+    if (m_loop && *duration != 0) time = *duration == -1 ? 0 : time % *duration;
     if (*duration == 0) fraction = time < 0 ? 0.0f : 1.0f;
-    else fraction = steps.Div(static_cast<double>(time), *duration);
+    else fraction = steps.Single(steps.Div(static_cast<double>(time), *duration));
+    if (steps.Failed()) {
+        Fail(steps.GetFault());
+        return false;
+    }
     return true;
 }
 
-void TAbstractPathFunction::SetPoint(const TFloatSteps& steps, float x, float y)
+void TAbstractPathFunction::SetPoint(TFloatSteps& steps, double x, double y)
 {
+    const float storedX = steps.Single(x);
+    const float storedY = steps.Single(y);
     if (steps.Failed()) {
         Fail(steps.GetFault());
         return;
     }
-    SetResult(0, x);
-    SetResult(1, y);
+    SetResult(0, storedX);
+    SetResult(1, storedY);
 }
 
 // --- segment ------------------------------------------------------------------------------------
@@ -109,17 +116,17 @@ void TSegmentPathFunction::DoCalculate()
     int64_t time = 0;
     float f = 0.0f;
     if (!LocalTime(steps, time, f)) return;
-    const float x = steps.Add(Cell(2, 0), steps.Mul(steps.Sub(Cell(2, 2), Cell(2, 0)), f));
-    const float y = steps.Add(Cell(2, 1), steps.Mul(steps.Sub(Cell(2, 3), Cell(2, 1)), f));
+    const double x = steps.Add(Cell(2, 0), steps.Mul(steps.Sub(Cell(2, 2), Cell(2, 0)), f));
+    const double y = steps.Add(Cell(2, 1), steps.Mul(steps.Sub(Cell(2, 3), Cell(2, 1)), f));
     SetPoint(steps, x, y);
 }
 
 float TSegmentPathFunction::CalculateLength(TFloatSteps& steps)
 {
-    const float dx = steps.Sub(Cell(2, 2), Cell(2, 0));
-    const float dy = steps.Sub(Cell(2, 3), Cell(2, 1));
-    const float square = steps.Add(steps.Mul(dx, dx), steps.Mul(dy, dy));
-    return steps.Sqrt(RoundToWhole(square));
+    const double dx = steps.Sub(Cell(2, 2), Cell(2, 0));
+    const double dy = steps.Sub(Cell(2, 3), Cell(2, 1));
+    const double square = steps.Add(steps.Mul(dx, dx), steps.Mul(dy, dy));
+    return steps.Single(steps.Sqrt(RoundToWhole(square)));
 }
 
 void TSegmentPathFunction::GetBounds(TRect& bounds)
@@ -140,10 +147,11 @@ void TAccelerateSegmentPathFunction::DoCalculate()
     const auto t = static_cast<double>(time);
     const float speed = Cell(2, 6);
     const float acceleration = Cell(2, 7);
-    const float s = steps.Add(steps.Div(steps.Mul(steps.Mul(t, t), acceleration), 2.0), steps.Mul(t, speed));
+    const float s =
+        steps.Single(steps.Add(steps.Div(steps.Mul(steps.Mul(t, t), acceleration), 2.0), steps.Mul(t, speed)));
     const float length = Cell(2, 5);
-    float x = Cell(2, 0);
-    float y = Cell(2, 1);
+    double x = Cell(2, 0);
+    double y = Cell(2, 1);
     // A segment without length has no direction to move along: it stays at its start.
     if (length != 0.0f) {
         x = steps.Add(x, steps.Div(steps.Mul(steps.Sub(Cell(2, 2), Cell(2, 0)), s), length));
@@ -160,23 +168,21 @@ void TArcPathFunction::DoPrepare()
     if (IsIdle()) return;
     TFloatSteps steps;
     const float cx = Cell(2, 6), cy = Cell(2, 7);
-    const float dx0 = steps.Sub(Cell(2, 0), cx), dy0 = steps.Sub(Cell(2, 1), cy);
-    const float dx1 = steps.Sub(Cell(2, 2), cx), dy1 = steps.Sub(Cell(2, 3), cy);
-    const float r0 = steps.Sqrt(steps.Add(steps.Mul(dx0, dx0), steps.Mul(dy0, dy0)));
-    const float r1 = steps.Sqrt(steps.Add(steps.Mul(dx1, dx1), steps.Mul(dy1, dy1)));
-    float a0 = steps.Atan2(dy0, dx0);
-    float a1 = steps.Atan2(dy1, dx1);
+    const double dx0 = steps.Sub(Cell(2, 0), cx), dy0 = steps.Sub(Cell(2, 1), cy);
+    const double dx1 = steps.Sub(Cell(2, 2), cx), dy1 = steps.Sub(Cell(2, 3), cy);
+    const double r0 = steps.Sqrt(steps.Add(steps.Mul(dx0, dx0), steps.Mul(dy0, dy0)));
+    const double r1 = steps.Sqrt(steps.Add(steps.Mul(dx1, dx1), steps.Mul(dy1, dy1)));
+    double a0 = steps.Atan2(dy0, dx0);
+    double a1 = steps.Atan2(dy1, dx1);
     const float direction = Cell(4, 0);
     if (direction == 1.0f && a0 > a1) a1 = steps.Add(a1, kTwoPi);
     else if (direction == 0.0f && a0 < a1) a0 = steps.Add(a0, kTwoPi);
+    const float cells[] = {steps.Single(r0), steps.Single(r1), steps.Single(a0), steps.Single(a1)};
     if (steps.Failed()) {
         Fail(std::string("its geometry: ") + steps.GetFault());
         return;
     }
-    SetCell(3, 0, r0);
-    SetCell(3, 1, r1);
-    SetCell(3, 2, a0);
-    SetCell(3, 3, a1);
+    for (int row = 0; row < 4; ++row) SetCell(3, row, cells[row]);
     PrepareSelf();
 }
 
@@ -187,16 +193,16 @@ void TArcPathFunction::DoCalculate()
     float f = 0.0f;
     if (!LocalTime(steps, time, f)) return;
     const float r0 = Cell(3, 0), a0 = Cell(3, 2);
-    const float r = steps.Add(r0, steps.Mul(steps.Sub(Cell(3, 1), r0), f));
-    const float angle = steps.Add(a0, steps.Mul(steps.Sub(Cell(3, 3), a0), f));
-    const float x = steps.Add(steps.Mul(steps.Cos(angle), r), Cell(2, 6));
-    const float y = steps.Add(steps.Mul(steps.Sin(angle), r), Cell(2, 7));
+    const float r = steps.Single(steps.Add(r0, steps.Mul(steps.Sub(Cell(3, 1), r0), f)));
+    const float angle = steps.Single(steps.Add(a0, steps.Mul(steps.Sub(Cell(3, 3), a0), f)));
+    const double x = steps.Add(steps.Mul(steps.Cos(angle), r), Cell(2, 6));
+    const double y = steps.Add(steps.Mul(steps.Sin(angle), r), Cell(2, 7));
     SetPoint(steps, x, y);
 }
 
 float TArcPathFunction::CalculateLength(TFloatSteps& steps)
 {
-    return steps.Mul(std::fabs(steps.Sub(Cell(3, 2), Cell(3, 3))), Cell(3, 0));
+    return steps.Single(steps.Mul(std::fabs(steps.Sub(Cell(3, 2), Cell(3, 3))), Cell(3, 0)));
 }
 
 void TArcPathFunction::GetBounds(TRect& bounds)
@@ -211,8 +217,8 @@ void TArcPathFunction::GetBounds(TRect& bounds)
     TBoundsBox box;
     box.Add(Cell(2, 0), Cell(2, 1));
     box.Add(Cell(2, 2), Cell(2, 3));
-    const float quarter = ToSingle(std::numbers::pi / 2.0);
-    float q = steps.Mul(std::trunc(steps.Div(low, quarter)), quarter);
+    constexpr double quarter = std::numbers::pi / 2.0;
+    double q = steps.Mul(std::trunc(steps.Div(low, quarter)), quarter);
     if (low < 0.0f) q = steps.Sub(q, quarter);
     for (int turn = 0; turn < kMaxQuarterTurns && steps.Add(q, quarter) < high; ++turn) {
         q = steps.Add(q, quarter);
@@ -230,12 +236,14 @@ struct TPointF {
     float y = 0.0f;
 };
 
-TPointF Middle(TFloatSteps& steps, TPointF a, TPointF b)
+TPointF Middle(TSingleSteps& steps, TPointF a, TPointF b)
 {
     return {steps.Div(steps.Add(a.x, b.x), 2.0), steps.Div(steps.Add(a.y, b.y), 2.0)};
 }
 
-float FlattenedLength(TFloatSteps& steps, TPointF p0, TPointF p1, TPointF p2, TPointF p3, int depth)
+// NOTE: unlike the other formulas, every step of the flattening is stored as single; the
+// flatness test, and so the length, depend on it.
+float FlattenedLength(TSingleSteps& steps, TPointF p0, TPointF p1, TPointF p2, TPointF p3, int depth)
 {
     // The chord's line A x + B y + C = 0; d / sqrt(L) is a control point's distance from it.
     const float a = steps.Sub(p3.y, p0.y);
@@ -266,19 +274,19 @@ void TBezierPathFunction::DoCalculate()
     int64_t time = 0;
     float f = 0.0f;
     if (!LocalTime(steps, time, f)) return;
-    const float u = steps.Sub(1.0, f);
-    const float u2 = steps.Mul(u, u);
-    const float f2 = steps.Mul(f, f);
-    const float u3 = steps.Mul(u2, u);
-    const float f3 = steps.Mul(f2, f);
-    auto along = [&](float start, float control1, float control2, float end) {
-        float value = steps.Mul(u3, start);
+    const double u = steps.Sub(1.0, f);
+    const double u2 = steps.Mul(u, u);
+    const double f2 = steps.Mul(f, f);
+    const double u3 = steps.Mul(u2, u);
+    const double f3 = steps.Mul(f2, f);
+    auto along = [&](double start, double control1, double control2, double end) {
+        double value = steps.Mul(u3, start);
         value = steps.Add(value, steps.Mul(steps.Mul(steps.Mul(3.0, control1), f), u2));
         value = steps.Add(value, steps.Mul(steps.Mul(steps.Mul(3.0, control2), f2), u));
         return steps.Add(value, steps.Mul(f3, end));
     };
-    const float x = along(Cell(2, 0), Cell(2, 6), Cell(2, 8), Cell(2, 2));
-    const float y = along(Cell(2, 1), Cell(2, 7), Cell(2, 9), Cell(2, 3));
+    const double x = along(Cell(2, 0), Cell(2, 6), Cell(2, 8), Cell(2, 2));
+    const double y = along(Cell(2, 1), Cell(2, 7), Cell(2, 9), Cell(2, 3));
     SetPoint(steps, x, y);
 }
 
@@ -295,7 +303,8 @@ float TBezierPathFunction::CalculateLength(TFloatSteps& steps)
             return 0.0f;
         }
     }
-    return FlattenedLength(steps, p0, p1, p2, p3, 0);
+    TSingleSteps single(steps);
+    return FlattenedLength(single, p0, p1, p2, p3, 0);
 }
 
 // --- complex paths ------------------------------------------------------------------------------
@@ -385,11 +394,11 @@ void TCompositePathFunction::PrepareBefore()
 
 float TCompositePathFunction::CalculateLength(TFloatSteps& steps)
 {
-    float length = 0.0f;
+    double length = 0.0;
     for (int i = 0; i < Children().GetCount(); ++i) {
         if (IPathFunction* path = PathAt(i)) length = steps.Add(length, path->GetLength());
     }
-    return length;
+    return steps.Single(length);
 }
 
 void TCompositePathFunction::DoCalculate()
@@ -412,11 +421,7 @@ void TCompositePathFunction::DoCalculate()
         IPathFunction* current = PathAt(m_index);
         const int64_t local = time - m_start;
         if (current && local < DurationAt(m_index)) {
-            if (local < INT32_MIN || local > INT32_MAX) {
-                Fail("a child's time outside the integer range");
-                return;
-            }
-            current->CalculateAt(static_cast<int>(local));
+            current->CalculateAt(local);
             SetResult(0, current->GetX());
             SetResult(1, current->GetY());
             return;

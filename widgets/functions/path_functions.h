@@ -27,8 +27,8 @@ public:
     virtual void GetBounds(TRect& bounds) = 0;
     virtual float GetX() = 0; // result 0
     virtual float GetY() = 0; // result 1
-    // Cell (1, 0) := time, then Calculate.
-    virtual void CalculateAt(int time) = 0;
+    // Cell (1, 0) := time (milliseconds, 64 bits: a game may run for weeks), then Calculate.
+    virtual void CalculateAt(int64_t time) = 0;
 };
 
 namespace func {
@@ -43,7 +43,7 @@ public:
     void GetBounds(TRect& bounds) override { bounds = TRect{}; }
     float GetX() override { return GetResult(0); }
     float GetY() override { return GetResult(1); }
-    void CalculateAt(int time) override;
+    void CalculateAt(int64_t time) override;
 
     bool GetLoop() const { return m_loop; }
     void SetLoop(bool loop) { m_loop = loop; }
@@ -60,8 +60,8 @@ protected:
     // of the duration. A path without duration stands at its start before time 0 and at its
     // end from then on. False after a fault, having taken the failure path.
     bool LocalTime(TFloatSteps& steps, int64_t& time, float& fraction);
-    // Writes the point, or takes the failure path when the steps met a fault.
-    void SetPoint(const TFloatSteps& steps, float x, float y);
+    // Stores the point as single, or takes the failure path when the steps met a fault.
+    void SetPoint(TFloatSteps& steps, double x, double y);
 
 private:
     bool m_loop = false;

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "engine/foundation/object.h"
+#include "engine/surface/image_limits.h"
 #include "engine/surface/surface.h"
 
 namespace glint {
 
-// The largest picture a decoder accepts, checked from the file's header before anything is
-// allocated for its pixels. Each side is also limited to TSurface::kMaxSide.
-inline constexpr int64_t kMaxImagePixels = TSurface::kMaxPixels;
+// Each decoder checks the picture's size from the file's header before anything is allocated
+// for its pixels: each side against kMaxImageSide, the pixels against maxPixels (at most
+// kMaxImagePixels, smaller where a caller asks).
 
 // An 8-bit or 16-bit RGB or RGBA PNG (16 bits are cut to 8): blue, green and red of each pixel,
 // alpha from the alpha channel with has-alpha set, or 255 without one. Palette and grey PNGs are

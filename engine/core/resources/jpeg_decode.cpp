@@ -18,6 +18,11 @@ namespace {
 
 // A progressive file may repeat scans without end, each one a pass over every coefficient.
 constexpr int kMaxScans = 100;
+// libjpeg's working memory: its coefficient buffers per pixel, plus its tables and row buffers.
+constexpr int64_t kJpegBytesPerPixel = 8;
+constexpr int64_t kJpegBaseMemory = int64_t{16} << 20;
+static_assert(kMaxImagePixels * kJpegBytesPerPixel + kJpegBaseMemory <= int64_t{512} << 20,
+              "the pixel limit bounds libjpeg's working memory");
 
 struct JpegErrors {
     jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
@@ -143,14 +148,14 @@ Ref<TSurface> DecodeJpeg(std::span<const std::byte> file, std::string& error, in
         return nullptr;
     }
     const int64_t pixels = int64_t{info.image_width} * info.image_height;
-    if (info.image_width > static_cast<JDIMENSION>(TSurface::kMaxSide) ||
-        info.image_height > static_cast<JDIMENSION>(TSurface::kMaxSide) || pixels > maxPixels) {
+    if (!WithinImageLimits(info.image_width, info.image_height) || pixels > maxPixels) {
         error = "picture of " + std::to_string(info.image_width) + " x " + std::to_string(info.image_height) +
                 " pixels is too large";
         return nullptr;
     }
-    // A progressive file keeps every coefficient: 2 bytes each, at most 3 per pixel.
-    const long memoryLimit = static_cast<long>(pixels * 8 + (int64_t{16} << 20));
+    // A progressive file keeps every coefficient: 2 bytes each, at most 3 per pixel, so the
+    // working memory follows from the pixel limit (272 MB at most).
+    const long memoryLimit = static_cast<long>(pixels * kJpegBytesPerPixel + kJpegBaseMemory);
     if (!JpegStart(&session, memoryLimit)) return reader.Failed(error);
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);

@@ -99,7 +99,7 @@ public:
         if (m_png) m_info = png_create_info_struct(m_png);
         if (m_info) {
             png_set_read_fn(m_png, &m_source, PngReadBytes);
-            png_set_user_limits(m_png, TSurface::kMaxSide, TSurface::kMaxSide);
+            png_set_user_limits(m_png, kMaxImageSide, kMaxImageSide);
         }
     }
     ~PngReader() { png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr); }

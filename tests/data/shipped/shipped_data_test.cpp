@@ -46,13 +46,14 @@ struct ListedResource {
     std::string list; // data path of the list in the program folder
     std::string name;
     std::string type;
+    std::string format;
 };
 
 // The resources every shipped list names, read from the plain sources.
 std::vector<ListedResource> ShippedResources()
 {
     std::vector<ListedResource> listed;
-    for (const char* folder : {"fonts", "sounds", "music"}) {
+    for (const char* folder : {"fonts", "sounds", "music", "images"}) {
         const std::filesystem::path sources = std::filesystem::path(GLINT_SOURCE_DIR) / "data" / folder;
         for (const auto& entry : std::filesystem::directory_iterator(sources)) {
             if (entry.path().extension() != ".xml") continue;
@@ -66,7 +67,8 @@ std::vector<ListedResource> ShippedResources()
                 Ref<IHierStorage> resource = content->GetChild("resource", i);
                 listed.push_back({std::string("data\\") + folder + "\\" + entry.path().filename().string(),
                                   resource->GetAttribute("name", Variant("")).ToText(),
-                                  resource->GetAttribute("type", Variant("")).ToText()});
+                                  resource->GetAttribute("type", Variant("")).ToText(),
+                                  resource->GetAttribute("format", Variant("")).ToText()});
             }
         }
     }
@@ -114,6 +116,7 @@ TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)
     int fonts = 0;
     int sounds = 0;
     int musics = 0;
+    int images = 0;
     for (const ListedResource& r : listed) {
         Ref<IResource> resource = m_engine->GetResource(r.name);
         ASSERT_TRUE(resource) << r.name << " from " << r.list;
@@ -131,6 +134,14 @@ TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)
             ++musics;
             music->SelectMember();
             EXPECT_NE(music->GetHandle(), kNoAudioHandle) << r.name;
+        } else if (auto image = Query<IImageResource>(resource)) {
+            ++images;
+            Ref<ISurface> surface = image->GetSurface();
+            ASSERT_TRUE(surface) << r.name;
+            EXPECT_GT(image->GetWidth(), 0) << r.name;
+            EXPECT_GT(image->GetHeight(), 0) << r.name;
+            // Pictures with transparency are PNGs with a full alpha channel; JPEGs are opaque.
+            EXPECT_EQ(surface->GetHasAlpha(), r.format == "png") << r.name;
         } else {
             ADD_FAILURE() << r.name << " is of no kind this test knows: " << r.type;
         }
@@ -138,6 +149,7 @@ TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)
     EXPECT_GE(fonts, 1);
     EXPECT_GE(sounds, 1);
     EXPECT_GE(musics, 1);
+    EXPECT_GE(images, 1);
     EXPECT_FALSE(m_log.Contains("[resources]")) << "a resource logged a failure";
 }
 

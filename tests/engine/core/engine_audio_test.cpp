@@ -44,10 +44,10 @@ protected:
         m_cueB = MusicCue("music_b");
         Audio().ClearCalls();
     }
-    void Load(const std::string& resources)
+    void Load(const std::string& resources, const char* tag = "test")
     {
         Ref<IHierStorage> list = ParseStorage("<resources><content>" + resources + "</content></resources>");
-        m_engine->LoadResources(list.Get(), "test", false);
+        m_engine->LoadResources(list.Get(), tag, false);
     }
     AudioHandle MusicHandle(const char* name)
     {
@@ -107,6 +107,51 @@ TEST_F(EngineAudioTest, MusicStackCrossFadesAndResumesTheOneBelow)
     EXPECT_EQ(TakeChannelCalls(),
               (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000), Call(AudioOp::ChannelStop, {m_a}),
                                       SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000), Play(m_a, true)}));
+}
+
+// Music freed with its tag leaves the stack; when it was on top, the one below comes back.
+TEST_F(EngineAudioTest, UnloadedMusicLeavesTheStackAndTheOneBelowResumes)
+{
+    WriteFile("data/level.ogg", "ogg level");
+    const char* const levels[] = {
+        R"(<resource name="level" type="TestMusicResource" file="data\b.mo3"/>)",
+        R"(<resource name="level" type="TestMusicResource" file="data\level.ogg" format="ogg"/>)",
+    };
+    for (const char* resource : levels) {
+        SCOPED_TRACE(resource);
+        Load(resource, "level");
+        const AudioHandle level = MusicHandle("level");
+        ASSERT_NE(level, kNoAudioHandle);
+        m_engine->PlayMusic(m_cueA.Get());
+        m_engine->PlayMusic(MusicCue("level").Get());
+        m_engine->PlayMusic(m_cueA.Get());
+        m_engine->PlayMusic(MusicCue("level").Get()); // the level twice on the stack
+        Audio().FinishSlides();
+        Audio().ClearCalls();
+        m_engine->UnloadResources("level");
+        EXPECT_EQ(ChannelCalls(), (std::vector<AudioCall>{SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
+                                                          Play(m_a, false)}));
+        EXPECT_EQ(Audio().ChannelIsActive(m_a), ChannelActivity::Playing);
+        // Both of the level's entries went: stopping the top (A) resumes the A below it.
+        Audio().ClearCalls();
+        m_engine->StopMusic(m_cueA.Get());
+        EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000),
+                                                              SetAttributes(m_a, 0, kPanUnchanged),
+                                                              Slide(m_a, 30, 2000), Play(m_a, false)}));
+        m_engine->StopMusic(m_cueA.Get());
+        EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000)});
+        m_engine->StopMusic(m_cueA.Get()); // the stack is empty now
+        EXPECT_TRUE(TakeChannelCalls().empty());
+    }
+    // Music freed below the top leaves the top playing.
+    Load(R"(<resource name="level" type="TestMusicResource" file="data\b.mo3"/>)", "level");
+    m_engine->PlayMusic(MusicCue("level").Get());
+    m_engine->PlayMusic(m_cueA.Get());
+    Audio().ClearCalls();
+    m_engine->UnloadResources("level");
+    EXPECT_TRUE(ChannelCalls().empty());
+    m_engine->StopMusic(m_cueA.Get());
+    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000)});
 }
 
 TEST_F(EngineAudioTest, MusicCuesThatNameNoMusicPlayNothing)
@@ -295,6 +340,14 @@ TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
     const AudioHandle song = m_engine->PlayMusic(MusicCue("songs").Get());
     EXPECT_NE(song, kNoAudioHandle);
     EXPECT_TRUE(song == Query<IMusicResource>(m_engine->GetResource("songs"))->GetHandle());
+
+    // Every member may still be playing: StopAllSounds stops them all, not the last drawn only.
+    Audio().ClearCalls();
+    m_engine->StopAllSounds();
+    std::vector<std::int64_t> stopped;
+    for (const AudioCall& call : Audio().Calls(AudioOp::SampleStop)) stopped.push_back(call.args[0]);
+    for (const std::int64_t sample : samples)
+        EXPECT_NE(std::find(stopped.begin(), stopped.end(), sample), stopped.end()) << sample;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The engine's services on the headless platform: parameters and the display switch, dirty
 // rectangles, text files, resource lists, the shell opener and the cursor.
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -301,8 +302,40 @@ TEST_F(EngineResourcesTest, ListFilesAreEncipheredWithTheDataKey)
     EXPECT_EQ(m_engine->GetResource("boom")->GetTag(), "sounds");
     EXPECT_FALSE(m_engine->GetResource("second")); // only the first "content" counts
 
-    m_engine->LoadResourcesFromFile("data\\lists\\missing.xml", "x", false);
-    EXPECT_TRUE(m_log.Contains("cannot read the resource list data\\lists\\missing.xml"));
+}
+
+// A list that cannot be read loads nothing and says so once, naming the file and why.
+TEST_F(EngineResourcesTest, ListFilesThatCannotBeReadSayWhyOnce)
+{
+    const std::string list =
+        R"(<resources><content><resource name="boom" type="TestSoundResource" file="data\boom.wav"/></content></resources>)";
+    const std::string hex = Encipher(list);
+    std::string junk;
+    for (int i = 0; i < 300; ++i) junk += static_cast<char>((i * 89 + 7) % 256);
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes; // nothing: no file
+        const char* why;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "is missing"},
+        {"empty", "", "is empty"},
+        {"plain", list, "does not decipher"},
+        {"junk", junk, "does not decipher"},
+        {"truncated", hex.substr(0, hex.size() / 2), "is not XML"},
+        {"not_utf8", Encipher("<resources>\xFF\xFE</resources>"), "is not XML: not well-formed UTF-8"},
+        {"no_element", Encipher("<!-- nothing here -->"), "is not XML: it holds no element"},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes) WriteFile(std::string("data/lists/") + c.name + ".xml", *c.bytes);
+        const std::string file = std::string("data\\lists\\") + c.name + ".xml";
+        m_log.ClearLines();
+        m_engine->LoadResourcesFromFile(file, "x", false);
+        ASSERT_EQ(m_log.Lines().size(), 1u) << c.name;
+        EXPECT_NE(m_log.Lines()[0].find("the resource list " + file + " " + c.why), std::string::npos)
+            << m_log.Lines()[0];
+    }
+    EXPECT_FALSE(m_engine->GetResource("boom"));
 }
 
 TEST_F(EngineTest, OpeningAFileOrAddressMinimisesTheWindow)

@@ -77,6 +77,7 @@ TEST_P(EngineFailedStartTest, FinalizesItselfAndWritesOneSessionLine)
     EXPECT_EQ(m_engine->GetGame(), nullptr);
     EXPECT_EQ(SessionLines().size(), 1u);
     EXPECT_TRUE(m_log.Contains(c.logged)) << c.logged;
+    EXPECT_FALSE(m_log.Contains("root type \"\"")) << "an unreadable file is no game description without a type";
     if (m_window) {
         EXPECT_FALSE(m_window->Exists());
     }
@@ -89,8 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, EngineFailedStartTest,
     testing::Values(FailedStart{"RootIsNotAGame", R"(type="NotAGame" name="x")", true, true, true, "is not a game"},
                     FailedStart{"UnknownRootType", R"(type="NoSuchType" name="x")", true, true, true, "NoSuchType"},
-                    FailedStart{"MissingFile", nullptr, true, true, true, "cannot read the game description"},
-                    FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true, "glintmarsh.ini"},
+                    FailedStart{"MissingFile", nullptr, true, true, true,
+                                "the game description data\\ini\\glintmarsh.ini is missing"},
+                    FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true,
+                                "the game description data\\ini\\glintmarsh.ini does not decipher"},
                     FailedStart{"WindowRefused", R"(type="TestGame" name="x")", true, false, true, "window"},
                     FailedStart{"NoPlatform", R"(type="TestGame" name="x")", true, true, false, "window"}),
     [](const testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });

@@ -180,6 +180,32 @@ TEST(CollectionTest, ObjectCollectionOwnsItsItems)
     EXPECT_EQ(alive, 0);
 }
 
+TEST(CollectionTest, MoveItemKeepsItsKeyWhenTheGeneratedKeyIsTaken)
+{
+    // "`" is the greatest key so far, so the next generated key is "a", which folds onto "A".
+    TStringCollection c;
+    for (const char* k : {"A", "m", "`"}) c.Add(std::string("item ") + k, false, k);
+    EXPECT_TRUE(c.MoveItem("m", Variant(0), true));
+    EXPECT_EQ(Keys(c), (std::vector<std::string>{"m", "A", "`"}));
+    EXPECT_EQ(c.Get(Variant("A")), "item A");
+    EXPECT_EQ(c.Get(Variant("m")), "item m");
+    EXPECT_EQ(c.IndexOf("a"), 1);
+}
+
+TEST(CollectionTest, RekeyKeepsThePlaceAndRefusesATakenKey)
+{
+    TStringCollection c;
+    for (const char* k : {"a", "b", "c"}) c.Add(std::string("item ") + k, false, k);
+    EXPECT_TRUE(c.RekeyAt(0, "Z"));
+    EXPECT_EQ(Keys(c), (std::vector<std::string>{"Z", "b", "c"}));
+    EXPECT_EQ(c.Get(Variant("z")), "item a");
+    EXPECT_FALSE(c.Contains("a"));
+    EXPECT_FALSE(c.RekeyAt(1, "C")) << "another item's key";
+    EXPECT_TRUE(c.RekeyAt(2, "C")) << "its own key in another case";
+    EXPECT_FALSE(c.RekeyAt(3, "d"));
+    EXPECT_EQ(c.GenerateKey(), "Z!") << "the new key counts as the greatest so far";
+}
+
 class Probe : public TCollection {};
 
 TEST(CollectionTest, TCollectionAnswersICollection)

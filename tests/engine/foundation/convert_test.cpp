@@ -1,12 +1,12 @@
 #include "engine/foundation/convert.h"
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "engine/foundation/variant.h"
+#include "support/comma_locale.h"
 
 namespace glint {
 namespace {
@@ -30,10 +30,9 @@ TEST(ParseIntegerTest, DecimalAndHexadecimalForms)
 
 TEST(ParseFloatTest, PointWhateverTheLocale)
 {
-    // A locale with a decimal comma must not change the reading.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // A locale with a decimal comma must change neither the reading nor the writing.
+    test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.Active()) << test::CommaDecimalLocale::kMissingHint;
     struct Case {
         const char* text;
         std::optional<double> value;
@@ -41,10 +40,19 @@ TEST(ParseFloatTest, PointWhateverTheLocale)
         {"2.5", 2.5}, {"0.5", 0.5}, {" -1.25 ", -1.25}, {"1.5E-5", 1.5e-5}, {".5", 0.5},
         {"3", 3.0},   {"", std::nullopt}, {"abc", std::nullopt}, {"2,5", std::nullopt},
         {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt},
+        // too small for a double is 0; too large is no number
+        {"1e-400", 0.0}, {"-1e-400", 0.0}, {"0.00012e-99999999999999999999", 0.0}, {"1e400", std::nullopt},
+        {"123456e-330", 0.0}, {"0.01e311", std::nullopt}, {"1e99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseFloat(c.text), c.value) << c.text;
+    for (double value : {2.5, -0.125, 1.5e-5, 1e20, 1.0 / 3.0}) {
+        const std::string text = FormatFloat(value);
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        ASSERT_TRUE(ParseFloat(text).has_value()) << text;
+        EXPECT_NEAR(*ParseFloat(text), value, std::fabs(value) * 1e-14) << text;
+    }
     EXPECT_EQ(FormatFloat(2.5), "2.5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(FormatFloat(1.5e-5), "1.5E-5");
 }
 
 TEST(FormatFloatTest, GeneralFormWithFifteenDigits)

@@ -187,9 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                            return png;
                        },
                        "IDAT"},
-        BrokenFileCase{"PngAnnouncingMoreRowsThanItHolds", Decoder::ColourPng, [] { return PngWithSize(16384, 16384); },
+        BrokenFileCase{"PngAnnouncingMoreRowsThanItHolds", Decoder::ColourPng, [] { return PngWithSize(16384, 2048); },
                        "too short"},
         BrokenFileCase{"PngWiderThanAnySurface", Decoder::ColourPng, [] { return PngWithSize(20000, 1); }, "IHDR"},
+        BrokenFileCase{"PngOverTheImageLimits", Decoder::ColourPng, [] { return PngWithSize(8192, 8192); },
+                       "too large"},
         BrokenFileCase{"PngOverThePixelCap", Decoder::ColourPng, [] { return PngWithSize(2000, 2000); }, "too large",
                        int64_t{1} << 20},
         BrokenFileCase{"EmptyJpeg", Decoder::Jpeg, [] { return std::string(); }, "not a JPEG"},
@@ -206,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFileCase{"JpegOfEndlessScans", Decoder::Jpeg,
                        [] { return test::EncodeJpegManyScans(16, 16, Blocks); }, "scans"},
         BrokenFileCase{"JpegWiderThanAnySurface", Decoder::Jpeg, [] { return JpegWithSize(20000, 8); }, "too large"},
+        BrokenFileCase{"JpegOverTheImageLimits", Decoder::Jpeg, [] { return JpegWithSize(8192, 8192); }, "too large"},
         BrokenFileCase{"JpegOverThePixelCap", Decoder::Jpeg, [] { return JpegWithSize(2000, 2000); }, "too large",
                        int64_t{1} << 20}),
     [](const auto& info) { return std::string(info.param.name); });

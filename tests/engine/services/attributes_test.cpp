@@ -1,10 +1,9 @@
 #include "engine/services/attributes.h"
 
-#include <clocale>
-
 #include <gtest/gtest.h>
 
 #include "engine/storage/hier_storage.h"
+#include "support/comma_locale.h"
 
 namespace glint {
 namespace {
@@ -12,14 +11,8 @@ namespace {
 // Numbers in data are read and written with "." whatever the locale of the player.
 class GermanNumbers : public ::testing::Test {
 protected:
-    GermanNumbers()
-    {
-        const char* old = std::setlocale(LC_NUMERIC, nullptr);
-        m_saved = old ? old : "C";
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "de_DE");
-    }
-    ~GermanNumbers() override { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
-    std::string m_saved;
+    void SetUp() override { ASSERT_TRUE(m_comma.Active()) << test::CommaDecimalLocale::kMissingHint; }
+    test::CommaDecimalLocale m_comma;
 };
 
 Ref<IHierStorage> Element(const char* xml) { return ParseStorage(xml); }

@@ -4,7 +4,9 @@
 
 #include "engine/foundation/error.h"
 #include "engine/services/product.h"
+#include "engine/storage/app_path.h"
 #include "engine/storage/file_system.h"
+#include "support/log_capture.h"
 #include "services_fixture.h"
 
 namespace glint {
@@ -78,12 +80,53 @@ TEST_F(LanguageTest, SelfReferringEntriesNeitherHangNorGrowWithoutBound)
 
 TEST_F(LanguageTest, MissingAndBrokenFiles)
 {
-    SetDefaultLanguageFile(ToDataPath((m_temp.Path() / "none.lng").string()));
+    test::LogCapture log;
+    const std::string none = ToDataPath((m_temp.Path() / "none.lng").string());
+    SetDefaultLanguageFile(none);
     EXPECT_FALSE(LoadLanguage(""));
     EXPECT_EQ(Translate("[%anything%]", false), "[]");
-    const auto broken = m_temp.Write("broken.lng", "<language><strings>");
-    SetDefaultLanguageFile(ToDataPath(broken.string()));
-    EXPECT_THROW(LoadLanguage(""), EngineError);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find(none + " is missing"), std::string::npos) << log.Lines()[0];
+
+    // A default file that is there but broken raises, and the error names the file and why.
+    struct Broken {
+        const char* file;
+        std::string bytes;
+        const char* why;
+    };
+    const Broken broken[] = {
+        {"truncated.lng", "<language><strings>", "is not XML"},
+        {"junk.lng", "\x89\xFF\x13 noise", "is not XML: not well-formed UTF-8"},
+        {"nothing.lng", "", "is empty"},
+    };
+    for (const Broken& b : broken) {
+        const std::string path = ToDataPath(m_temp.Write(b.file, b.bytes).string());
+        SetDefaultLanguageFile(path);
+        log.ClearLines();
+        try {
+            LoadLanguage("");
+            ADD_FAILURE() << b.file << " did not raise";
+        } catch (const EngineError& error) {
+            EXPECT_NE(std::string(error.what()).find(path + " " + b.why), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(log.Lines().empty()) << "whoever catches it says so: " << log.Lines()[0];
+    }
+
+    // A broken language-specific file leaves the default texts and says so once; a missing one
+    // (as at every start-up) says nothing.
+    SetAppPath(m_temp.Path().string());
+    m_temp.Write("Languages/de.lng", "<language><strings>");
+    const auto fine = m_temp.Write("fine.lng", "<l><strings><string name=\"a\">A</string></strings></l>");
+    SetDefaultLanguageFile(ToDataPath(fine.string()));
+    log.ClearLines();
+    EXPECT_TRUE(LoadLanguage(""));
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(LoadLanguage("de"));
+    EXPECT_EQ(Translate("%a%", false), "A");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("de.lng is not XML"), std::string::npos) << log.Lines()[0];
+    SetAppPath("");
+
     const auto noStrings = m_temp.Write("empty.lng", "<language id=\"de\" name=\"Deutsch\"/>");
     SetDefaultLanguageFile(ToDataPath(noStrings.string()));
     EXPECT_FALSE(LoadLanguage(""));
@@ -108,6 +151,8 @@ TEST_F(LanguageTest, FormatThousands)
         {1000, "1,000"}, {-2147483647 - 1, "-2,147,483,648"}, {2147483647, "2,147,483,647"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
+    LoadEntries("<string name=\"thousand_separator\"> </string>");
+    EXPECT_EQ(FormatThousands(1234567), "1 234 567"); // a blank is a separator, not an empty text
     LoadEntries("");
     EXPECT_EQ(FormatThousands(1234567), "1234567"); // an empty separator runs the groups together
 }

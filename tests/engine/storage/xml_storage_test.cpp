@@ -99,6 +99,57 @@ TEST(XmlStorageTest, ChildrenInDocumentOrder)
     EXPECT_EQ(s->GetChildText("absent"), Variant());
 }
 
+// Lookups by index go on from where the last one ended; a change made through any storage of
+// the document, even another one bound to the same element, makes them start afresh.
+TEST(XmlStorageTest, LookupsByIndexFollowChangesMadeThroughAnyStorage)
+{
+    Ref<IHierStorage> top = Parse("<top><r a='0' b='1' c='2'><i n='0'/><x/><i n='1'/>t<i n='2'/></r></top>");
+    Ref<IHierStorage> r = top->GetChild("r", 0);
+    Ref<IHierStorage> same = top->FindChild("r");
+    auto n = [&r](int index) {
+        Ref<IHierStorage> child = r->GetChild("i", index);
+        return child ? Text(child->GetAttribute("n", "")) : std::string("none");
+    };
+    EXPECT_EQ(r->GetChildCount("i"), 3);
+    EXPECT_EQ(n(1), "1");
+    EXPECT_EQ(n(2), "2");
+    EXPECT_EQ(n(0), "0");
+    EXPECT_EQ(n(3), "none");
+    EXPECT_EQ(r->GetChild("", 1)->GetName(), "x") << "another name counts other nodes";
+    EXPECT_EQ(Text(r->GetChild("", 3)->GetText()), "t");
+    EXPECT_EQ(n(2), "2");
+
+    same->RemoveChild(same->GetChild("i", 0).Get());
+    EXPECT_EQ(r->GetChildCount("i"), 2);
+    EXPECT_EQ(n(0), "1");
+    EXPECT_EQ(n(1), "2");
+    same->AddChild("i")->SetAttribute("n", "3");
+    EXPECT_EQ(r->GetChildCount("i"), 3);
+    EXPECT_EQ(n(2), "3");
+    same->SetText("text first");
+    EXPECT_EQ(Text(r->GetChild("", 0)->GetText()), "text first") << "the text now leads";
+
+    EXPECT_EQ(r->GetAttributeCount(), 3);
+    EXPECT_EQ(r->GetAttributeName(2), "c");
+    same->RemoveAttribute("a");
+    EXPECT_EQ(r->GetAttributeCount(), 2);
+    EXPECT_EQ(r->GetAttributeName(0), "b");
+    same->SetAttribute("d", "3");
+    EXPECT_EQ(r->GetAttributeName(2), "d");
+    EXPECT_EQ(Text(r->GetAttributeValue(2, "")), "3");
+}
+
+// pugixml drops text made only of blanks unless told not to; a thousand separator " " is one.
+TEST(XmlStorageTest, TextOfOnlyBlanksIsKept)
+{
+    Ref<IHierStorage> s = Parse("<r>\n  <sep> </sep>\n  <tab>\t</tab>\n  <empty></empty>\n</r>");
+    EXPECT_EQ(Text(s->GetChildText("sep")), " ");
+    EXPECT_EQ(Text(s->GetChildText("tab")), "\t");
+    EXPECT_EQ(Text(s->GetChildText("empty")), "");
+    EXPECT_EQ(Text(s->GetChildContent("sep")), " ");
+    EXPECT_EQ(s->GetChildCount(""), 3) << "blanks between elements are still no nodes";
+}
+
 TEST(XmlStorageTest, TextOfMixedContent)
 {
     Ref<IHierStorage> s = Parse("<r>one<b/>two<![CDATA[<three>]]></r>");
@@ -357,6 +408,16 @@ TEST_F(StorageFileTest, FallBackFilesThatFailTakeTheirFailurePaths)
     ASSERT_TRUE(self);
     EXPECT_EQ(Text(self->GetAttribute("a", "")), "1");
     EXPECT_EQ(Text(self->GetAttribute("b", "d")), "d");
+    EXPECT_TRUE(log.Contains("too deep"));
+
+    // An element of the fall-back document that names the file again: each storage made from
+    // it is one step deeper, so a walk down the children ends instead of opening without end.
+    m_dir.Write("loop.xml", R"(<loop><c _outstorage="file=loop.xml"/></loop>)");
+    log.ClearLines();
+    Ref<IHierStorage> at = LoadStorageFile("loop.xml");
+    int steps = 0;
+    for (; at && steps < 1000; ++steps) at = at->GetChild("c", 0);
+    EXPECT_LT(steps, 20);
     EXPECT_TRUE(log.Contains("too deep"));
 }
 

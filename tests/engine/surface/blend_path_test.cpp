@@ -11,6 +11,7 @@
 
 #include "engine/surface/blend.h"
 #include "engine/surface/surface.h"
+#include "surface_maker.h"
 
 namespace glint {
 namespace blend {
@@ -21,19 +22,8 @@ namespace {
 using blend::BlendPath;
 using blend::RowFunction;
 using blend::RowKernels;
-
-// Channels drawn mostly from the boundary values, where rounding and saturation bite.
-uint32_t RandomPixel(std::mt19937& rng)
-{
-    static constexpr std::array<uint32_t, 8> kEdges = {0, 1, 127, 128, 129, 254, 255, 64};
-    uint32_t pixel = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t pick = rng() % 3;
-        const uint32_t value = pick == 0 ? kEdges[rng() % kEdges.size()] : rng() & 0xFF;
-        pixel |= value << shift;
-    }
-    return pixel;
-}
+using test::RandomPixel;
+using test::RandomSurface;
 
 struct Kernel {
     const char* name;
@@ -117,16 +107,6 @@ TEST_P(BlendPathTest, EveryByteCombinationOfOneChannel)
             }
         }
     }
-}
-
-Ref<TSurface> RandomSurface(std::mt19937& rng, int w, int h, bool alpha)
-{
-    Ref<TSurface> s = Create<TSurface>();
-    s->SetSize(w, h);
-    s->SetHasAlpha(alpha);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s->ScanLine(y)[x] = RandomPixel(rng);
-    return s;
 }
 
 TEST_P(BlendPathTest, DrawsOfSubRectanglesMatchTheScalarPath)

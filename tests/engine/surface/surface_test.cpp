@@ -35,7 +35,8 @@ TEST(SurfaceTest, SetSizeRefusesImpossibleSizes)
 {
     struct Case {
         int w, h;
-    } cases[] = {{-1, 5}, {5, -1}, {16385, 1}, {1, 16385}, {INT_MAX, INT_MAX}, {INT_MIN, 2}, {100000, 100000}};
+    } cases[] = {{-1, 5}, {5, -1}, {16385, 1}, {1, 16385}, {INT_MAX, INT_MAX}, {INT_MIN, 2}, {100000, 100000},
+                   {8192, 8192}, {16384, 2049}}; // over the pixel limit, within the side limit
     for (const Case& c : cases) {
         Ref<TSurface> s = MakeSurface(2, 2, false, 7);
         test::LogCapture log;

@@ -253,6 +253,12 @@ TEST(ExpressionParserTest, OperatorsAndFunctionsGiveTheirResults)
         {"power(-8, 3)", Outcome::Value, -512},
         {"pow(4, 0.5)", Outcome::Value, 2},
         {"x ^ 0", Outcome::Value, 1},
+        {"q ^ 0", Outcome::Value, 1}, // b = 0 is tested first: any base, NaN too
+        {"q ^ z", Outcome::Value, 1},
+        {"power(q, 0)", Outcome::Value, 1},
+        {"power(q, z)", Outcome::Value, 1},
+        {"1e-400", Outcome::Value, 0}, // too small for a double: 0, not an invalid number
+        {"x - 1e-400", Outcome::Value, 2},
         {"z ^ 0.5", Outcome::Value, 0},
         {"max(1, 1)", Outcome::Value, 1},
         {"min(3, 2)", Outcome::Value, 2},
@@ -350,6 +356,7 @@ TEST(ExpressionParserTest, FloatingPointFaultsFailTheEvaluation)
         {"9223372036854775808 div 1", Outcome::CompileFails},
         {"arcsin(2)", Outcome::CompileFails},
         {"2 ^ 1e30", Outcome::CompileFails},
+        {"1e400", Outcome::CompileFails}, // too large for a double
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -371,6 +378,9 @@ TEST(ExpressionParserTest, CompileFailuresSayWhy)
         {"1, 2", "Error in math expression: Syntax error in expression 1, 2"},
         {"'a' + 'b'", "+ is not a valid string operand"},
         {"1 / 0", "Error in math expression: /: floating point division by zero"},
+        {"pi := 3", "Error in math expression: pi is a constant and cannot be changed by :="},
+        {"PI++", "Error in math expression: pi is a constant and cannot be changed by ++"},
+        {"x := --pi", "Error in math expression: pi is a constant and cannot be changed by --"},
     };
     for (const auto& c : cases) {
         TExpressionParser parser;
@@ -380,6 +390,13 @@ TEST(ExpressionParserTest, CompileFailuresSayWhy)
         } catch (const ExprError& error) {
             EXPECT_STREQ(error.what(), c.message) << c.text;
         }
+    }
+    // A refused line leaves pi as it was for the lines after it.
+    {
+        TExpressionParser parser;
+        EXPECT_THROW(parser.AddExpressions("pi := 3"), ExprError);
+        ASSERT_TRUE(parser.AddExpressions("pi * 2"));
+        EXPECT_FLOAT_EQ(parser.EvaluateAll(), 2.0f * std::numbers::pi_v<float>);
     }
     TExpressionParser parser;
     float cell = 0.0f;
@@ -581,7 +598,22 @@ TEST(ExpressionParserTest, ReplacingAWordRepointsCompiledLines)
     EXPECT_THROW(parser.AddWord(std::make_unique<TVaryingFunction>("w", "", nullptr, 0, 0, false)),
                  ExprError);
     EXPECT_FLOAT_EQ(parser.EvaluateAll(), 10.0f);
-    EXPECT_THROW(parser.AddVariable("v", nullptr), ExprError);
+
+    // A variable without storage is known, but a line that names it does not compile, and a
+    // variable in use cannot lose its storage.
+    parser.AddVariable("v", nullptr);
+    EXPECT_NE(parser.FindWord("v"), nullptr);
+    for (const char* line : {"v + 1", "v := 3", "v"}) {
+        try {
+            parser.AddExpression(line);
+            ADD_FAILURE() << line << " compiled";
+        } catch (const ExprError& error) {
+            EXPECT_NE(std::string(error.what()).find("variable v has no storage"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(parser.AddVariable("w", nullptr), ExprError);
+    EXPECT_EQ(parser.ExpressionCount(), 1);
+    EXPECT_FLOAT_EQ(parser.EvaluateAll(), 10.0f);
 }
 
 TEST(ExpressionParserTest, FunctionsTakeAtMostSixArguments)

@@ -52,8 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
     Sums, FunctionKindTest,
     ::testing::Values(
         Case{"one result per argument column", "function_sum", {{kU, kU, kU}, {1, 2, 3}, {}, {-1.5f}}, {6, 0, -1.5f}},
-        // Each step is stored as a float: 2^24 + 1 + 1 stays 2^24.
-        Case{"steps stored as single", "function_sum", {{kU}, {16777216, 1, 1}}, {16777216}},
         Case{"NaN carries through", "function_sum", {{kU}, {kNaN, 1}}, {kNaN}},
         Case{"infinity carries through", "function_sum", {{kU}, {kInf, 1}}, {kInf}},
         Case{"product", "function_multiply", {{kU, kU, kU}, {2, 3, 4}, {}, {5}}, {24, 1, 5}},
@@ -148,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"function_multiply", {{kU}, {1e30f, 1e30f}}, "overflow"},
                       FaultCase{"function_sum", {{kU}, {kInf, -kInf}}, "NaN"},
                       FaultCase{"function_sin", {{kU}, {1, kInf, 1000}}, "NaN"},
-                      FaultCase{"function_sin", {{kU}, {1, 3e38f, 1e-38f}}, "overflow"},
+                      FaultCase{"function_sin", {{kU}, {3e38f, 0, 1000, 0.5f, 3e38f}}, "overflow"},
                       FaultCase{"function_linear_segment", {{kU}, {0, 3e38f, 3e38f, 1e-3f}}, "overflow"},
                       FaultCase{"function_int_random", {{kU}, {1e20f}}, "integer range"},
                       FaultCase{"function_int_random", {{kU}, {kNaN}}, "integer range"},
@@ -158,8 +156,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"function_arithmetic", {{kU}, {1e30f, 2}, {6}}, "integer range"},
                       FaultCase{"function_arithmetic", {{kU}, {-9223372036854775808.0f, -1}, {7}}, "overflow"},
                       FaultCase{"function_arithmetic", {{kU}, {-9223372036854775808.0f, -1}, {6}}, "overflow"},
-                      FaultCase{"function_piecewise", {{kU}, {5}, {0, 10}, {-3e38f, 3e38f}}, "overflow"}),
+                      FaultCase{"function_piecewise", {{kU}, {5}, {0, 10}, {kInf, kInf}}, "NaN"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The steps between cells run in double; only the result is stored as single. Compared
+// exactly: at 2^24 one step of a float is 2.
+TEST(FunctionKindTest, StepsRunInDoubleAndOnlyTheResultIsSingle)
+{
+    const float big = std::ldexp(1.0f, 100);
+    struct Exact {
+        const char* what;
+        const char* type;
+        Columns cells;
+        float result;
+    } cases[] = {
+        {"2^24 + 1 + 1", "function_sum", {{kU}, {16777216, 1, 1}}, 16777218.0f},
+        {"2^24 - -1 - -1", "function_substr", {{kU}, {16777216, -1, -1}}, 16777218.0f},
+        {"a product beyond single on the way", "function_multiply", {{kU}, {big, big, 1.0f / big}}, big},
+        {"x^2 - 4096 x at x = 4097", "function_polinom2", {{kU}, {4097, 1, -4096, 0}}, 4097.0f},
+        {"a quarter period after 10,000 turns", "function_sin", {{kU}, {1, 10000250, 1000}}, 1.0f},
+        {"2^24 + 1 + 1 by operations", "function_arithmetic", {{kU}, {16777216, 1, 1}, {0, 0}}, 16777218.0f},
+        {"a sum beyond single on the way", "function_arithmetic", {{kU}, {3e38f, 3e38f, 3e38f}, {0, 1}}, 3e38f},
+    };
+    for (const Exact& c : cases) {
+        Ref<IFunction> function = MakeFunction(c.type, c.cells);
+        function->Calculate();
+        EXPECT_EQ(function->GetResult(0), c.result) << c.what;
+    }
+}
 
 TEST(FunctionKindTest, FaultInALaterColumnKeepsTheEarlierResults)
 {

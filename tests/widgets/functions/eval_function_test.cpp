@@ -1,5 +1,7 @@
 #include "widgets/functions/eval_function.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "function_test_support.h"
@@ -80,7 +82,8 @@ TEST(EvalFunctionTest, FailureToSetUpLeavesItIdleAndSaysSoOnce)
     const Case cases[] = {
         {"a line that does not compile drops them all", Eval("out := 5\nout := a +* b"), "does not compile"},
         {"unequal brackets", Eval("out := (a + b"), "does not compile"},
-        {"a cell without storage", Eval("out := 1", "<paramdef name=\"loose\" col=\"3\" row=\"0\"/>"), "\"loose\""},
+        {"a line that names a cell without storage",
+         Eval("out := 1\nout := loose", "<paramdef name=\"loose\" col=\"3\" row=\"0\"/>"), "loose has no storage"},
         {"a cell named like a function", Eval("out := 1", StaticDef("sin", 3, 0, 0)), "\"sin\""},
     };
     for (const Case& c : cases) {
@@ -96,6 +99,76 @@ TEST(EvalFunctionTest, FailureToSetUpLeavesItIdleAndSaysSoOnce)
         EXPECT_TRUE(log.Contains("\"calc\"")) << c.what;
         EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << log.Lines()[0];
     }
+}
+
+// A cell without storage (a linked cell of a function without owner) fails only the lines
+// that name it.
+TEST(EvalFunctionTest, ACellWithoutStorageThatNoLineNamesIsHarmless)
+{
+    test::LogCapture log;
+    Ref<IFunction> function = LoadFunction(Eval("out := a * b", "<paramdef name=\"loose\" col=\"3\" row=\"0\"/>"));
+    function->SetOwner(nullptr);
+    EXPECT_TRUE(Own(function).IsCompiled());
+    function->Calculate();
+    EXPECT_EQ(function->GetResult(0), 6.0f);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+// Generated variables (names no cell defines) belong to the one evaluator of the function:
+// setting the function up again keeps them and their values.
+TEST(EvalFunctionTest, GeneratedVariablesKeepTheirValuesAcrossSettingUp)
+{
+    Ref<IFunction> function = LoadFunction(Eval("out := k\nk := a * b"));
+    function->SetOwner(nullptr);
+    function->Calculate();
+    EXPECT_TRUE(std::isnan(function->GetResult(0))) << "k starts as NaN";
+    function->Calculate();
+    EXPECT_EQ(function->GetResult(0), 6.0f);
+    function->SetOwner(nullptr); // out starts again from 777, k stays 6
+    EXPECT_EQ(function->GetResult(0), 777.0f);
+    function->Calculate();
+    EXPECT_EQ(function->GetResult(0), 6.0f);
+    function->Detach();
+    function->SetOwner(nullptr);
+    function->Calculate();
+    EXPECT_EQ(function->GetResult(0), 6.0f);
+}
+
+// A cell whose def is gone keeps its name known but without storage: a line that names it
+// fails to compile instead of reaching the cell that was freed.
+TEST(EvalFunctionTest, ACellWhoseDefIsGoneHasNoStorage)
+{
+    test::LogCapture log;
+    Ref<IFunction> function = LoadFunction(Eval("out := a + extra", StaticDef("extra", 3, 0, 10)));
+    function->SetOwner(nullptr);
+    function->Calculate();
+    EXPECT_EQ(function->GetResult(0), 12.0f);
+    function->GetParamSpace()->GetParamDefs()->Delete(Variant("extra"));
+    function->SetOwner(nullptr);
+    EXPECT_TRUE(Own(function).IsIdle());
+    EXPECT_TRUE(log.Contains("extra has no storage")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+}
+
+// Idle after a failure, the function calculates nothing, but Prepare still runs its
+// preparation function.
+TEST(EvalFunctionTest, IdleAfterAFailureStillRunsThePreparationFunction)
+{
+    test::LogCapture log;
+    const std::string preparation = "<preparation_function type=\"function_sum\" name=\"before\">" +
+                                    Space("<paramdef name=\"a\" col=\"0\" row=\"0\"/>" + StaticDef("x", 1, 0, 40) +
+                                          StaticDef("y", 1, 1, 2)) +
+                                    "</preparation_function>";
+    std::string xml = Eval("out := 10 / (t - 1)");
+    xml.insert(xml.find("<expression>"), preparation);
+    Ref<IFunction> function = LoadFunction(xml);
+    function->SetOwner(nullptr);
+    function->Calculate(); // division by zero: idle
+    ASSERT_TRUE(Own(function).IsIdle());
+    function->Prepare();
+    EXPECT_EQ(function->GetValue("a"), 42.0f) << "the preparation function wrote the cell a";
+    function->Calculate();
+    EXPECT_EQ(function->GetResult(0), 777.0f);
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST(EvalFunctionTest, EvaluationFailureLeavesItIdleUntilItIsSetUpAgain)

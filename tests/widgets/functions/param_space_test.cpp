@@ -208,7 +208,7 @@ TEST(ParamSpaceTest, SpaceHoldsAtMostTheCellBound)
     EXPECT_TRUE(log.Contains("more than"));
 }
 
-TEST(ParamSpaceTest, SavesColumnAndOnlyTheFieldsThatDiffer)
+TEST(ParamSpaceTest, SavesWhereEachDefSitsAndWhatItLinksTo)
 {
     Ref<TParamSpace> space = LoadSpace(StaticDef("s", 2, 3, 1.5f) + StaticDef("tenth", 2, 4, 0.1f) +
                                        "<paramdef name=\"l\" col=\"1\" row=\"0\" outrow=\"4\"/>" +
@@ -216,11 +216,59 @@ TEST(ParamSpaceTest, SavesColumnAndOnlyTheFieldsThatDiffer)
     Ref<IHierStorageRoot> root = NewStorage("paramspace");
     space->Save(Query<IHierStorage>(root).Get());
     const std::string xml = root->SaveToText();
-    EXPECT_NE(xml.find("<paramdef name=\"s\" col=\"2\" static=\"yes\" value=\"1.5\"/>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<paramdef name=\"tenth\" col=\"2\" static=\"yes\" value=\"0.1\"/>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<paramdef name=\"l\" col=\"1\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<paramdef name=\"s\" row=\"3\" col=\"2\" static=\"yes\" value=\"1.5\"/>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<paramdef name=\"tenth\" row=\"4\" col=\"2\" static=\"yes\" value=\"0.1\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<paramdef name=\"l\" row=\"0\" col=\"1\" outrow=\"4\" outcol=\"0\"/>"), std::string::npos)
+        << xml;
     // Neither outrow nor outcol given: it links by its own name, and says so.
-    EXPECT_NE(xml.find("<paramdef name=\"n\" col=\"1\" outname=\"n\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<paramdef name=\"n\" row=\"1\" col=\"1\" outname=\"n\"/>"), std::string::npos) << xml;
+}
+
+// What was saved loads back into the same cells with the same links.
+TEST(ParamSpaceTest, SavedDefsLoadBackInPlaceAndLinkedAlike)
+{
+    Ref<TParamSpace> owner = LoadSpace(StaticDef("n", 0, 0, 1) + StaticDef("far", 3, 2, 2));
+    owner->SetOwnerSpace(nullptr);
+    Ref<TParamSpace> space = LoadSpace(StaticDef("s", 1, 5, 3) +
+                                       "<paramdef name=\"pos\" col=\"1\" row=\"2\" outrow=\"2\" outcol=\"3\"/>" +
+                                       "<paramdef name=\"n\" col=\"0\" row=\"3\"/>");
+    Ref<IHierStorageRoot> root = NewStorage("paramspace");
+    space->Save(Query<IHierStorage>(root).Get());
+    Ref<TParamSpace> back = Create<TParamSpace>();
+    back->Load(Query<IHierStorage>(root).Get());
+    for (TParamSpace* s : {space.Get(), back.Get()}) s->SetOwnerSpace(owner.Get());
+    for (const char* name : {"s", "pos", "n"}) {
+        Ref<IParamDef> before = space->GetParamDefs()->GetDefByName(name);
+        Ref<IParamDef> after = back->GetParamDefs()->GetDefByName(name);
+        ASSERT_TRUE(after) << name;
+        EXPECT_EQ(after->GetCol(), before->GetCol()) << name;
+        EXPECT_EQ(after->GetRow(), before->GetRow()) << name;
+    }
+    EXPECT_EQ(back->GetCellAddressByName("pos"), owner->GetCellAddress(3, 2));
+    EXPECT_EQ(back->GetCellAddressByName("n"), owner->GetCellAddress(0, 0));
+    EXPECT_EQ(back->GetValue("s"), 3.0f);
+}
+
+// A later element for a taken cell may rename the def there: the new name finds it, unless
+// another def has that name already.
+TEST(ParamSpaceTest, DefReloadedUnderANewNameIsFoundByIt)
+{
+    test::LogCapture log;
+    Ref<TParamSpace> space = LoadSpace(StaticDef("old", 1, 0, 1) + StaticDef("new", 1, 0, 2));
+    space->SetOwnerSpace(nullptr);
+    EXPECT_EQ(space->GetValue("new"), 2.0f);
+    EXPECT_FALSE(space->GetParamDefs()->GetDefByName("old"));
+    EXPECT_TRUE(log.Lines().empty());
+
+    Ref<TParamSpace> taken = LoadSpace(StaticDef("a", 1, 0, 1) + StaticDef("b", 1, 1, 2) + StaticDef("b", 1, 0, 3));
+    taken->SetOwnerSpace(nullptr);
+    EXPECT_EQ(taken->GetValue("a"), 3.0f) << "reloaded, and kept its name";
+    EXPECT_EQ(taken->GetValue("b"), 2.0f);
+    EXPECT_EQ(taken->GetParamDefs()->FindDefAt(1, 0)->GetName(), "a");
+    EXPECT_TRUE(log.Contains("cannot be renamed"));
 }
 
 } // namespace

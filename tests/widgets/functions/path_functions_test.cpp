@@ -79,6 +79,34 @@ TEST(PathFunctionTest, SegmentExtrapolatesWithoutLoopAndWrapsWithIt)
     EXPECT_EQ(bounds, (TRect{0, 0, 100, 50}));
 }
 
+// From 2^31 ms (24.8 days) on, a time is still a time: it is not cut to 32 bits.
+TEST(PathFunctionTest, TimesBeyondThirtyTwoBitsStillMove)
+{
+    Ref<IPathFunction> looped = LoadPath(PathXml("path_segment", PathDefs({0, 0, 100, 0, 1000, 0}), true));
+    for (const int64_t time : {int64_t{1} << 31, int64_t{1} << 32, int64_t{1} << 40}) {
+        looped->CalculateAt(time);
+        EXPECT_NEAR(looped->GetX(), static_cast<float>(time % 1000) / 10.0f, 1e-3f) << time;
+    }
+    Ref<IPathFunction> once = LoadPath(PathXml("path_segment", PathDefs({0, 0, 100, 0, 1000, 0})));
+    once->CalculateAt(int64_t{1} << 31);
+    EXPECT_FLOAT_EQ(once->GetX(), 214748364.8f);
+    EXPECT_FALSE(dynamic_cast<func::TFunction*>(looped.Get())->IsIdle());
+    EXPECT_FALSE(dynamic_cast<func::TFunction*>(once.Get())->IsIdle());
+}
+
+// The steps run in double: a square or product beyond the single range on the way is no fault
+// when what is stored fits.
+TEST(PathFunctionTest, StepsBeyondTheSingleRangeOnTheWayAreNoFault)
+{
+    test::LogCapture log;
+    Ref<IPathFunction> far =
+        LoadPath(PathXml("path_segment_accelerate", PathDefs({0, 0, 1e30f, 0, 1000, 0, 1e7f, 0})));
+    EXPECT_FLOAT_EQ(far->GetLength(), 1e30f);
+    far->CalculateAt(1000);
+    EXPECT_FLOAT_EQ(far->GetX(), 1e10f);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST(PathFunctionTest, LoopIsSavedOnlyWhenOn)
 {
     for (bool loop : {false, true}) {
