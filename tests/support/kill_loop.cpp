@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 #include <sys/wait.h>
@@ -44,6 +45,14 @@ TKillLoopOptions KillLoopOptionsFromEnvironment()
     options.kills = EnvNumber("GLINT_CRASH_KILLS", options.kills);
     options.seed = static_cast<unsigned>(EnvNumber("GLINT_CRASH_SEED", static_cast<int>(std::random_device()())));
     return options;
+}
+
+int TemporaryFilesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".tmp")) ++count;
+    return count;
 }
 
 TKillLoopResult RunKillLoop(const TKillLoopOptions& options, const std::function<bool(int generation)>& save,

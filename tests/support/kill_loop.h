@@ -34,4 +34,8 @@ struct TKillLoopResult {
 TKillLoopResult RunKillLoop(const TKillLoopOptions& options, const std::function<bool(int generation)>& save,
                             const std::function<std::optional<int>(int finished)>& check);
 
+// The temporary files of saves (".tmp") in the folder: a kill inside a save leaves one behind
+// until the next run opens the folder.
+int TemporaryFilesIn(const std::string& folder);
+
 } // namespace glint::test

@@ -35,14 +35,6 @@ std::string FileBytes(const std::filesystem::path& path)
     return ReadRegularFile(path.string(), kMaxUserFileBytes).bytes;
 }
 
-int TemporaryFiles(const std::string& folder)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().ends_with(".tmp")) ++count;
-    return count;
-}
-
 class UserStoreCrashTest : public test::ServicesTest {};
 
 TEST_F(UserStoreCrashTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
@@ -53,7 +45,7 @@ TEST_F(UserStoreCrashTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
     const test::TKillLoopResult result = test::RunKillLoop(
         options, [](int gen) { return SaveUserStore(kFile, kKey, Document(gen)); },
         [&](int finished) -> std::optional<int> {
-            if (TemporaryFiles(UserFolder()) > 0) ++killsMidSave;
+            if (test::TemporaryFilesIn(UserFolder()) > 0) ++killsMidSave;
             // A new run, as after the crash: it also clears the dead child's temporary file.
             EndUserStore();
             StartUserStore();
@@ -70,7 +62,7 @@ TEST_F(UserStoreCrashTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
             return gen;
         });
     ASSERT_EQ(result.failure, "");
-    EXPECT_EQ(TemporaryFiles(UserFolder()), 0);
+    EXPECT_EQ(test::TemporaryFilesIn(UserFolder()), 0);
     std::cout << "[ crash    ] " << result.kills << " kills (seed " << options.seed << "): every load whole; "
               << killsMidSave << " left a temporary file, " << result.killsBeforeReport
               << " came after a rename before its report\n";

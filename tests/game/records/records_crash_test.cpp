@@ -67,10 +67,12 @@ TEST_F(RecordsCrashTest, AKilledSaveLeavesBothFilesOldOrNewAndWhole)
     const test::TKillLoopOptions options = test::KillLoopOptionsFromEnvironment();
     ASSERT_TRUE(Scores(0)->SaveHighScores());
     ASSERT_TRUE(Profiles(0)->SaveProfiles());
+    int killsMidSave = 0;
     const test::TKillLoopResult result = test::RunKillLoop(
         options, [](int gen) { return Scores(gen)->SaveHighScores() && Profiles(gen)->SaveProfiles(); },
         [&](int finished) -> std::optional<int> {
-            // A new run, as after the crash.
+            if (test::TemporaryFilesIn(UserFolder()) > 0) ++killsMidSave;
+            // A new run, as after the crash: it also clears the dead child's temporary file.
             EndUserStore();
             StartUserStore();
             ResetRecordNumbers();
@@ -105,10 +107,12 @@ TEST_F(RecordsCrashTest, AKilledSaveLeavesBothFilesOldOrNewAndWhole)
             return profilesGen;
         });
     ASSERT_EQ(result.failure, "");
+    EXPECT_EQ(test::TemporaryFilesIn(UserFolder()), 0);
     std::cout << "[ crash    ] " << result.kills << " kills (seed " << options.seed
-              << "): high scores and profiles loaded whole after every kill; " << result.killsBeforeReport
-              << " came after a save before its report\n";
+              << "): high scores and profiles loaded whole after every kill; " << killsMidSave
+              << " left a temporary file, " << result.killsBeforeReport << " came after a save before its report\n";
     RecordProperty("kills", result.kills);
+    RecordProperty("kills_mid_save", killsMidSave);
 }
 
 } // namespace
