@@ -191,8 +191,8 @@ private:
     TPlayersFile m_file{product::kHighScoreFile, product::kHighScoreKey};
 };
 
-// The number the next record's name carries; a new run (the game module's start step) starts
-// again at 1.
+// The number the next record's name carries, counted over the whole run from 1; the reset
+// starts a new run's count (tests that stand for several runs).
 int NextRecordNumber();
 void ResetRecordNumbers();
 

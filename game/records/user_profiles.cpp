@@ -108,10 +108,18 @@ void TUserProfileCollection::LoadFromStorage(IHierStorage* element)
     const Variant current = element->GetAttribute("current_user_profile_name", Variant::Null());
 
     // Elements whose names differ only in case fill one profile, the later one's values winning.
+    int refused = 0;
     for (const TUserProfile::TLoaded& profile : loaded) {
+        if (!IsStorablePlayerText(profile.name)) {
+            ++refused; // said once below, not once per profile
+            continue;
+        }
         Ref<IUserProfile> target = FindOrCreateProfile(profile.name);
         if (auto* own = dynamic_cast<TUserProfile*>(target.Get())) own->ApplyLoaded(profile);
     }
+    if (refused > 0)
+        LogError(kTag, "skipped " + std::to_string(refused) +
+                           " player profile(s) whose names hold characters a saved profile cannot hold");
     if (current.IsNull()) m_current.Reset();
     else SetCurrentProfile(current.ToText());
 }

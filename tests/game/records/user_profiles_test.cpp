@@ -138,11 +138,12 @@ TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
         "<userprofile name=\"Bob\"><datastorage>bob's</datastorage></userprofile>"
         "<userprofile name=\"ANN\"><params><param name=\"level\" value=\"2\"/></params></userprofile>"
         "<userprofile name=\"bob\"><datastorage>later</datastorage></userprofile>"
-        "<userprofile name=\"Bad&#10;Name\"/>"
+        "<userprofile name=\"Bad&#10;Name\"/><userprofile name=\"Bad&#1;Too\"/>"
         "</userprofiles>");
     test::LogCapture log;
     ASSERT_TRUE(m_profiles->LoadFromDocument(root.Get()));
     EXPECT_EQ(Names(*m_profiles), "ANN,bob");
+    EXPECT_EQ(log.Lines().size(), 1u);
     Ref<IUserProfile> ann = m_profiles->GetProfile(Variant("Ann"));
     EXPECT_EQ(ann->GetParams()->GetValue("Level", Variant("")), Variant("2"));
     EXPECT_EQ(ann->GetParams()->GetValue("Score", Variant("")), Variant("10"));
