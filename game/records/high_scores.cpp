@@ -352,25 +352,9 @@ void THighScores::SaveToStorage(IHierStorage* element)
     }
 }
 
-bool THighScores::LoadFromDocument(IHierStorage* root)
-{
-    return m_file.LoadDocument(root, [this](IHierStorage* element) { LoadFromStorage(element); });
-}
-
-std::string THighScores::SaveToText()
-{
-    return TPlayersFile::ToText("highscores", [this](IHierStorage* element) { SaveToStorage(element); });
-}
-
 void THighScores::LoadHighScores(bool fromProgramFolder)
 {
-    m_file.Load(fromProgramFolder ? FileSource::ProgramFolder : FileSource::PlayersElseProgramFolder,
-                [this](IHierStorage* element) { LoadFromStorage(element); });
-}
-
-bool THighScores::SaveHighScores()
-{
-    return m_file.Save("highscores", [this](IHierStorage* element) { SaveToStorage(element); });
+    m_file.Load(fromProgramFolder ? FileSource::ProgramFolder : FileSource::PlayersElseProgramFolder);
 }
 
 } // namespace glint

@@ -173,13 +173,13 @@ public:
     void ClearAll() override;
     void ResetLastAdded() override;
     void LoadHighScores(bool fromProgramFolder) override;
-    [[nodiscard]] bool SaveHighScores() override;
+    [[nodiscard]] bool SaveHighScores() override { return m_file.Save(); }
 
     // Loads every "recordtable" of the first "recordtables" child into the table of its name;
     // false (said once) when the document could not be walked, and then nothing has changed.
-    [[nodiscard]] bool LoadFromDocument(IHierStorage* root);
+    [[nodiscard]] bool LoadFromDocument(IHierStorage* root) { return m_file.LoadDocument(root); }
     // The XML text of the player's file.
-    std::string SaveToText();
+    std::string SaveToText() const { return m_file.ToText(); }
 
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
@@ -188,7 +188,9 @@ private:
     TRecordTable* Table(std::string_view name);
 
     Ref<TRecordTableCollection> m_tables;
-    TPlayersFile m_file{product::kHighScoreFile, product::kHighScoreKey};
+    TPlayersFile m_file{product::kHighScoreFile, product::kHighScoreKey, "highscores",
+                        [this](IHierStorage* element) { LoadFromStorage(element); },
+                        [this](IHierStorage* element) { SaveToStorage(element); }};
 };
 
 // The number the next record's name carries, counted over the whole run from 1; the reset

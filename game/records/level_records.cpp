@@ -207,24 +207,4 @@ void TLevelRecords::SaveToStorage(IHierStorage* element)
     m_tables->SaveToStorage(element->AddChild("levelrecordtables").Get());
 }
 
-bool TLevelRecords::LoadFromDocument(IHierStorage* root)
-{
-    return m_file.LoadDocument(root, [this](IHierStorage* element) { LoadFromStorage(element); });
-}
-
-std::string TLevelRecords::SaveToText()
-{
-    return TPlayersFile::ToText("highscores", [this](IHierStorage* element) { SaveToStorage(element); });
-}
-
-void TLevelRecords::LoadLevelRecords()
-{
-    m_file.Load(FileSource::PlayersElseProgramFolder, [this](IHierStorage* element) { LoadFromStorage(element); });
-}
-
-bool TLevelRecords::SaveLevelRecords()
-{
-    return m_file.Save("highscores", [this](IHierStorage* element) { SaveToStorage(element); });
-}
-
 } // namespace glint

@@ -139,15 +139,15 @@ public:
 
     Ref<ILevelRecordTableCollection> GetTables() override { return m_tables; }
     Ref<ILevelRecord> SetLevelRecord(IParamCollection* params, std::string_view tableName, int level) override;
-    void LoadLevelRecords() override;
-    [[nodiscard]] bool SaveLevelRecords() override;
+    void LoadLevelRecords() override { m_file.Load(FileSource::PlayersElseProgramFolder); }
+    [[nodiscard]] bool SaveLevelRecords() override { return m_file.Save(); }
 
     // Loads every "levelrecordtable" of the first "levelrecordtables" child into the table of
     // its name; false (said once) when the document could not be walked, and then nothing has
     // changed.
-    [[nodiscard]] bool LoadFromDocument(IHierStorage* root);
+    [[nodiscard]] bool LoadFromDocument(IHierStorage* root) { return m_file.LoadDocument(root); }
     // The XML text of the player's file.
-    std::string SaveToText();
+    std::string SaveToText() const { return m_file.ToText(); }
 
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
@@ -156,7 +156,9 @@ private:
     TLevelRecordTable* Table(std::string_view name);
 
     Ref<TLevelRecordTableCollection> m_tables;
-    TPlayersFile m_file{product::kLevelRecordFile, ""};
+    TPlayersFile m_file{product::kLevelRecordFile, "", "highscores",
+                        [this](IHierStorage* element) { LoadFromStorage(element); },
+                        [this](IHierStorage* element) { SaveToStorage(element); }};
 };
 
 } // namespace glint

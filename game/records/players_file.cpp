@@ -14,7 +14,7 @@ constexpr char kTag[] = "records";
 
 } // namespace
 
-void TPlayersFile::Load(FileSource source, const Walk& load)
+void TPlayersFile::Load(FileSource source)
 {
     StoreLoad store;
     bool playersFile = false;
@@ -24,14 +24,14 @@ void TPlayersFile::Load(FileSource source, const Walk& load)
     }
     if (!playersFile) store = LoadProgramStore(m_fileName, m_key);
     if (store.status != StoreStatus::Loaded) return;
-    if (!LoadDocument(store.root.Get(), load) && playersFile) m_keepPlayersFile = true;
+    if (!LoadDocument(store.root.Get()) && playersFile) m_keepPlayersFile = true;
 }
 
-bool TPlayersFile::LoadDocument(IHierStorage* root, const Walk& load)
+bool TPlayersFile::LoadDocument(IHierStorage* root)
 {
     if (!root) return false;
     try {
-        load(root);
+        m_load(root);
         return true;
     } catch (const EngineError& error) {
         LogError(kTag, std::string(m_fileName) + " could not be loaded: " + error.what());
@@ -39,22 +39,22 @@ bool TPlayersFile::LoadDocument(IHierStorage* root, const Walk& load)
     }
 }
 
-std::string TPlayersFile::ToText(std::string_view rootName, const Walk& save)
+std::string TPlayersFile::ToText() const
 {
-    Ref<IHierStorageRoot> document = NewStorage(rootName);
+    Ref<IHierStorageRoot> document = NewStorage(m_rootName);
     if (!document) return {};
-    save(Query<IHierStorage>(document).Get());
+    m_save(Query<IHierStorage>(document).Get());
     return document->SaveToText();
 }
 
-bool TPlayersFile::Save(std::string_view rootName, const Walk& save)
+bool TPlayersFile::Save()
 {
     if (m_keepPlayersFile) {
         LogErrorOnce(kTag, "not saving " + std::string(m_fileName) +
                                ": it could not be loaded in this run and is kept as it was");
         return false;
     }
-    return SaveUserStore(m_fileName, m_key, ToText(rootName, save));
+    return SaveUserStore(m_fileName, m_key, ToText());
 }
 
 } // namespace glint

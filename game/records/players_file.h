@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace glint {
 
@@ -19,26 +20,32 @@ enum class FileSource {
 
 class TPlayersFile {
 public:
-    using Walk = std::function<void(IHierStorage* root)>;
+    using Walk = std::function<void(IHierStorage* element)>;
 
-    // fileName and key: as the user store takes them ("" for plain XML); both must outlive
-    // the object (the product's constants).
-    TPlayersFile(std::string_view fileName, std::string_view key) : m_fileName(fileName), m_key(key) {}
+    // fileName, key (as the user store takes it, "" for plain XML) and rootName must outlive
+    // the object (the product's constants). load walks a document's root element, and may
+    // raise EngineError; save fills a new document's root element.
+    TPlayersFile(std::string_view fileName, std::string_view key, std::string_view rootName, Walk load, Walk save)
+        : m_fileName(fileName), m_key(key), m_rootName(rootName), m_load(std::move(load)), m_save(std::move(save))
+    {
+    }
 
-    // load walks the document's root; a file that does not load leaves everything as it was.
-    void Load(FileSource source, const Walk& load);
-    // load(root), false (said once) when it raises EngineError. A walk that reads every element
-    // before it changes anything then leaves the object unchanged.
-    [[nodiscard]] bool LoadDocument(IHierStorage* root, const Walk& load);
-    // A new document with the root element, filled by save.
-    static std::string ToText(std::string_view rootName, const Walk& save);
+    // A file that does not load leaves everything as it was.
+    void Load(FileSource source);
+    // False (said once) when the walk raises EngineError. A walk that reads every element
+    // before it changes anything then leaves its object unchanged.
+    [[nodiscard]] bool LoadDocument(IHierStorage* root);
+    std::string ToText() const;
     // False (said once) when the file could not be written, or when the player's file could not
     // be read or walked in this run and is kept as it was.
-    [[nodiscard]] bool Save(std::string_view rootName, const Walk& save);
+    [[nodiscard]] bool Save();
 
 private:
     std::string_view m_fileName;
     std::string_view m_key;
+    std::string_view m_rootName;
+    Walk m_load;
+    Walk m_save;
     // The player's file parsed but could not be walked: kept, not saved over.
     bool m_keepPlayersFile = false;
 };

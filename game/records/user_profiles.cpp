@@ -130,24 +130,4 @@ void TUserProfileCollection::SaveToStorage(IHierStorage* element)
     if (m_current) element->SetAttribute("current_user_profile_name", Variant(m_current->GetName()));
 }
 
-bool TUserProfileCollection::LoadFromDocument(IHierStorage* root)
-{
-    return m_file.LoadDocument(root, [this](IHierStorage* element) { LoadFromStorage(element); });
-}
-
-std::string TUserProfileCollection::SaveToText()
-{
-    return TPlayersFile::ToText("userprofiles", [this](IHierStorage* element) { SaveToStorage(element); });
-}
-
-void TUserProfileCollection::LoadProfiles()
-{
-    m_file.Load(FileSource::PlayersOnly, [this](IHierStorage* element) { LoadFromStorage(element); });
-}
-
-bool TUserProfileCollection::SaveProfiles()
-{
-    return m_file.Save("userprofiles", [this](IHierStorage* element) { SaveToStorage(element); });
-}
-
 } // namespace glint

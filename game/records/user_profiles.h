@@ -80,21 +80,23 @@ public:
     Ref<IUserProfile> GetCurrentProfile() override { return m_current; }
     void SetCurrentProfile(std::string_view name) override;
     Ref<IUserProfile> FindOrCreateProfile(std::string_view name) override;
-    void LoadProfiles() override;
-    [[nodiscard]] bool SaveProfiles() override;
+    void LoadProfiles() override { m_file.Load(FileSource::PlayersOnly); }
+    [[nodiscard]] bool SaveProfiles() override { return m_file.Save(); }
 
     // Loads the profiles of the root element over those held; false (said once) when the
     // document could not be walked, and then nothing has changed.
-    [[nodiscard]] bool LoadFromDocument(IHierStorage* root);
+    [[nodiscard]] bool LoadFromDocument(IHierStorage* root) { return m_file.LoadDocument(root); }
     // The XML text of the player's file.
-    std::string SaveToText();
+    std::string SaveToText() const { return m_file.ToText(); }
 
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
 
 private:
     Ref<IUserProfile> m_current;
-    TPlayersFile m_file{product::kProfileFile, product::kProfileKey};
+    TPlayersFile m_file{product::kProfileFile, product::kProfileKey, "userprofiles",
+                        [this](IHierStorage* element) { LoadFromStorage(element); },
+                        [this](IHierStorage* element) { SaveToStorage(element); }};
 };
 
 } // namespace glint
