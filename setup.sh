@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One command to set up, build and start glintmarsh, or to build and run the whole test suite.
 #   ./setup.sh run    install what is missing, build the game, start it
-#   ./setup.sh test   install what is missing, build everything, run the tests (twice: a plain
-#                     build with warnings as errors, and a build with address and
-#                     undefined-behaviour sanitizers), then run each fuzz target briefly
+#   ./setup.sh test   check that no include crosses a layer upward, install what is missing,
+#                     build everything, run the tests (twice: a plain build with warnings as
+#                     errors, and a build with address and undefined-behaviour sanitizers),
+#                     then run each fuzz target briefly
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,11 @@ case "$mode" in
   run|test) ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
+
+# The layering needs nothing installed or built: fail before the long part.
+if [ "$mode" = test ]; then
+  tools/check_layers.sh
+fi
 
 # Debian 12 packages the build needs (the last two lines only for tests, fuzzing and benchmarks).
 packages=(

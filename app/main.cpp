@@ -3,14 +3,11 @@
 // exit code; a line on stderr says what ended the program.
 #include <exception>
 
+#include "app/startup.h"
 #include "engine/core/engine.h"
-#include "engine/core/engine_module.h"
 #include "engine/foundation/error.h"
 #include "engine/foundation/log.h"
-#include "engine/foundation/modules.h"
-#include "engine/foundation/registry.h"
 #include "engine/services/product.h"
-#include "engine/services/services_module.h"
 #include "engine/storage/program_resources.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -22,21 +19,6 @@ constexpr char kTag[] = "startup";
 // The one engine, from its creation until it is dropped.
 glint::Ref<glint::IEngineApplication> g_engine;
 
-void EndRegistry() { glint::ClearRegistry(); }
-
-void StartPlatform()
-{
-    glint::SetProgramResources(glint::EmbeddedProgramResources());
-    glint::SetPlatformWindowFactory(glint::CreateSdlWindow);
-    glint::SetAudioDeviceFactory(glint::CreateSdlAudioDevice);
-}
-
-void EndPlatform()
-{
-    glint::SetAudioDeviceFactory({});
-    glint::SetPlatformWindowFactory({});
-}
-
 void EndEngineReference() { g_engine.Reset(); }
 
 // Nothing when the engine did not start; a failed Initialize has finalized the engine already.
@@ -44,12 +26,10 @@ glint::Ref<glint::IEngineApplication> StartEngine()
 {
     try {
         glint::Ref<glint::IEngineApplication> engine = glint::Create<glint::TEngine>("");
-        if (!engine->Initialize(glint::product::kGameDescriptionFile)) {
-            glint::LogError(kTag, "the engine did not start");
-            return nullptr;
-        }
+        // Initialize has said what failed.
+        if (!engine->Initialize(glint::kGameDescriptionFile)) return nullptr;
         return engine;
-    } catch (const glint::EngineError& error) {
+    } catch (const glint::TEngineError& error) {
         glint::LogError(kTag, std::string("the engine did not start: ") + error.what());
         return nullptr;
     }
@@ -76,15 +56,10 @@ void RunEngine()
 int main()
 {
     try {
-        glint::TModuleSequence modules({
-            {"registry", nullptr, EndRegistry},
-            {"engine classes", glint::RegisterEngineClasses, nullptr},
-            {"platform", StartPlatform, EndPlatform},
-            {"services", glint::StartServices, glint::EndServices},
-            {"engine routines", glint::StartEngineRoutines, nullptr},
-            {"main routine", nullptr, EndEngineReference},
-            {"product values", glint::StartProductValues, nullptr},
-        });
+        glint::TModuleSequence modules = glint::MakeProgramModules(
+            {glint::CreateSdlWindow, glint::CreateSdlAudioDevice, glint::EmbeddedProgramResources()});
+        // Its end step runs first: the engine goes before the services it used.
+        modules.Append({"main routine", nullptr, EndEngineReference});
         modules.Start();
         RunEngine();
     } catch (const std::exception& error) {

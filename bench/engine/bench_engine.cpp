@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "engine/core/engine.h"
 #include "engine/core/present.h"
 #include "engine/foundation/registry.h"
 #include "engine/services/persist.h"
 #include "engine/services/product.h"
-#include "engine/services/services_module.h"
 #include "engine/storage/app_path.h"
 #include "engine/storage/cipher.h"
-#include "engine/storage/data_path.h"
 #include "platform/headless/headless_window.h"
 
 namespace glint {
@@ -51,6 +50,8 @@ BENCHMARK_CAPTURE(PresentConversion, rgb565, 16, PixelFormatFromMasks(0xF800, 0x
 // A game that draws nothing and asks for nothing.
 class TIdleGame : public TPersistObject, public virtual IGame {
 public:
+    static constexpr std::string_view kTypeKey = "BenchIdleGame";
+
     void InitGame(IEngine*) override {}
     void Done() override {}
     void Update(uint32_t) override {}
@@ -69,26 +70,30 @@ void IdleFrame(benchmark::State& state)
         std::filesystem::temp_directory_path() / ("glint-bench-engine-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "app" / "data" / "ini");
     setenv("XDG_DATA_HOME", (folder / "user").c_str(), 1);
+    // The start-up enters the program folder, which goes at the end.
+    const std::filesystem::path oldFolder = std::filesystem::current_path();
     SetAppPath((folder / "app").string());
-    StartServices();
     std::ofstream(folder / "app" / "data" / "ini" / "glintmarsh.ini", std::ios::binary)
-        << TCipher_Xtea(product::kEngineDataKey)
+        << TCipher_Xtea(kEngineDataKey)
                .Code(R"(<game type="BenchIdleGame" name="bench"/>)", TCipher::kEncipher, TCipher::kHexFormat);
-    const ScopedTypeKey key = ScopedTypeKey::Of<TIdleGame>("BenchIdleGame");
     THeadlessWindow* window = nullptr;
-    SetPlatformWindowFactory([&window]() -> std::unique_ptr<IPlatformWindow> {
+    TPlatformSetup platform;
+    platform.window = [&window]() -> std::unique_ptr<IPlatformWindow> {
         auto made = std::make_unique<THeadlessWindow>();
         made->KeepFrames(0);
         window = made.get();
         return made;
-    });
+    };
     {
+        TModuleSequence modules = MakeProgramModules(platform);
+        modules.Start();
+        const TScopedTypeKey key = TScopedTypeKey::Of<TIdleGame>();
         Ref<TEngine> engine = Create<TEngine>();
-        if (!engine->Initialize(product::kGameDescriptionFile)) {
+        if (!engine->Initialize(kGameDescriptionFile)) {
             state.SkipWithError("the engine did not start");
         } else {
-            engine->SetEngineParam("ScreenWidth", Variant(std::to_string(kWidth)));
-            engine->SetEngineParam("ScreenHeight", Variant(std::to_string(kHeight)));
+            engine->SetEngineParam("ScreenWidth", TVariant(std::to_string(kWidth)));
+            engine->SetEngineParam("ScreenHeight", TVariant(std::to_string(kHeight)));
             engine->ApplySettings();
             for (auto _ : state) {
                 // A whole period has passed: the pass runs its frame without sleeping.
@@ -99,11 +104,9 @@ void IdleFrame(benchmark::State& state)
             engine->Finalize();
         }
     }
-    SetPlatformWindowFactory({});
-    EndServices();
-    FreeCachedReader();
     SetAppPath("");
     std::error_code error;
+    std::filesystem::current_path(oldFolder, error);
     std::filesystem::remove_all(folder, error);
 }
 BENCHMARK(IdleFrame)->Unit(benchmark::kMicrosecond);

@@ -52,7 +52,7 @@ Bytes MakeSong()
 
 void Mix32(benchmark::State& state)
 {
-    glint::Mixer mixer{nullptr, &glint::DecodeWavWithSdl};
+    glint::TMixer mixer{nullptr, &glint::DecodeWavWithSdl};
     std::vector<AudioHandle> samples;
     for (int i = 0; i < 8; ++i) {
         const Bytes cue = MakeCue(220.0 * (1 + i % 4), 44100 / 2 + static_cast<std::size_t>(i) * 3000, i % 2 + 1,

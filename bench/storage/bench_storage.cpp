@@ -158,7 +158,7 @@ struct LongLists {
         list += "</content></resources>";
         language += "</strings></language>";
         Write(folder / "data" / "lists" / "pictures.xml",
-              glint::TCipher_Xtea(glint::product::kEngineDataKey)
+              glint::TCipher_Xtea(glint::kEngineDataKey)
                   .Code(list, glint::TCipher::kEncipher, glint::TCipher::kHexFormat));
         Write(folder / "lang" / "default.lng", language);
     }
@@ -195,7 +195,7 @@ void BM_LoadResourceList(benchmark::State& state)
     glint::SetAppPath(lists.folder.string());
     glint::StartServices();
     {
-        const glint::ScopedTypeKey key = glint::ScopedTypeKey::Of<glint::TImageResource>("ImageResource");
+        const glint::TScopedTypeKey key = glint::TScopedTypeKey::Of<glint::TImageResource>();
         glint::Ref<glint::TEngine> engine = glint::Create<glint::TEngine>();
         for (auto _ : state) {
             engine->LoadResourcesFromFile("%apppath%data\\lists\\pictures.xml", "bench", false);

@@ -35,7 +35,7 @@ inline constexpr int kVolumeUnchanged = -1;
 inline constexpr int kSlideToStop = -2; // slide target: fade to silence, then stop the channel
 inline constexpr int kPanUnchanged = -101;
 
-enum class ChannelActivity : int {
+enum class TChannelActivity : int {
     Stopped = 0, // never played, stopped, ended, freed, or not a channel at all
     Playing = 1,
     Paused = 3, // a paused channel still counts as active
@@ -98,7 +98,7 @@ public:
     virtual void ChannelPlay(AudioHandle channel, bool restart) = 0;
     virtual void ChannelPause(AudioHandle channel) = 0;
     virtual void ChannelStop(AudioHandle channel) = 0;
-    [[nodiscard]] virtual ChannelActivity ChannelIsActive(AudioHandle channel) = 0;
+    [[nodiscard]] virtual TChannelActivity ChannelIsActive(AudioHandle channel) = 0;
 };
 
 using AudioDeviceFactory = TFactorySlot<IAudioDevice>::Factory;

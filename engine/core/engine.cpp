@@ -113,13 +113,13 @@ bool TEngine::Initialize(std::string_view gameFile)
 
 void TEngine::SetDefaults()
 {
-    m_params->SetValue("ScreenWidth", Variant("640"));
-    m_params->SetValue("ScreenHeight", Variant("480"));
-    m_params->SetValue("ScreenBPP", Variant("0"));
-    m_params->SetValue("FullScreenMode", Variant("no"));
-    m_params->SetValue("ApplicationCaption", Variant(product::kProductFolderName));
-    m_params->SetValue("SoundVolume", Variant("70"));
-    m_params->SetValue("MusicVolume", Variant("30"));
+    m_params->SetValue("ScreenWidth", TVariant("640"));
+    m_params->SetValue("ScreenHeight", TVariant("480"));
+    m_params->SetValue("ScreenBPP", TVariant("0"));
+    m_params->SetValue("FullScreenMode", TVariant("no"));
+    m_params->SetValue("ApplicationCaption", TVariant(kProductFolderName));
+    m_params->SetValue("SoundVolume", TVariant("70"));
+    m_params->SetValue("MusicVolume", TVariant("30"));
 }
 
 bool TEngine::CreateGameWindow()
@@ -161,7 +161,7 @@ bool TEngine::LoadGame(std::string_view gameFile)
 {
     const std::string file(gameFile);
     try {
-        const DataDocument document = ReadDataDocument(gameFile, product::kEngineDataKey);
+        const TDataDocument document = ReadDataDocument(gameFile, kEngineDataKey);
         if (!document.root) {
             LogError(kTag, "the game description " + file + " " + document.fault);
             return false;
@@ -245,7 +245,7 @@ void TEngine::ApplySettings()
 
 int32_t TEngine::ReadScreenSide(std::string_view name, int32_t defaultValue)
 {
-    const Variant value = GetEngineParam(name);
+    const TVariant value = GetEngineParam(name);
     const int32_t side = value.ToInt().value_or(0);
     if (side >= 1 && side <= kMaxDisplaySide) return side;
     // A size from data that no display can show is never passed on.
@@ -361,7 +361,7 @@ void TEngine::IdleStep()
     TMessage message;
     if (m_window->PeekMessage(message)) {
         if (message.message == WM_QUIT) m_quit = true;
-        else Dispatch(message);
+        else EngineWndProc(message);
         return;
     }
     if (!m_running) {
@@ -396,8 +396,6 @@ void TEngine::Frame()
     FlipOrBlt();
     ClearInvalidation();
 }
-
-void TEngine::Dispatch(TMessage& message) { EngineWndProc(message); }
 
 void TEngine::EngineWndProc(TMessage& message)
 {
@@ -498,13 +496,13 @@ void TEngine::SaveTextToUserFile(std::string_view text, std::string_view fileNam
 void TEngine::SaveTextToAppFile(std::string_view text, std::string_view fileName)
 {
     try {
-        (void)WriteAppFile(text, fileName);
+        (void)WriteAppFile(text, fileName); // a failure is logged where it is found
     } catch (...) {
         LogError(kTag, "writing the program file " + std::string(fileName) + ": " + ExceptionText());
     }
 }
 
-void TEngine::SetEngineParam(std::string_view name, const Variant& value)
+void TEngine::SetEngineParam(std::string_view name, const TVariant& value)
 {
     m_params->SetValue(name, value);
     // Exactly these spellings take effect at once.
@@ -512,7 +510,7 @@ void TEngine::SetEngineParam(std::string_view name, const Variant& value)
     else if (name == "SoundVolume") m_audio->SetSoundVolume(value);
 }
 
-Variant TEngine::GetEngineParam(std::string_view name) { return m_params->GetValue(name, Variant::Null()); }
+TVariant TEngine::GetEngineParam(std::string_view name) { return m_params->GetValue(name, TVariant::Null()); }
 
 std::string TEngine::ReadTextFile(std::string_view fileName, std::string_view key)
 {
@@ -536,7 +534,7 @@ void TEngine::LoadResources(IHierStorage* element, std::string_view tag, bool pu
         // NOTE: re-entrant: this pass may run a whole frame of the game (a loading screen).
         if (pump) IdleStep();
         const std::string name = ReadTextAttr(item.Get(), "name", "");
-        if (Ref<IResource> loaded = m_resources->GetResource(Variant(name))) {
+        if (Ref<IResource> loaded = m_resources->GetResource(TVariant(name))) {
             // The collection would refuse a name that differs only in case, so such a one is
             // not even loaded.
             if (loaded->GetName() != name)
@@ -565,7 +563,7 @@ void TEngine::LoadResourcesFromFile(std::string_view fileName, std::string_view 
 {
     const std::string file(fileName);
     try {
-        const DataDocument document = ReadDataDocument(fileName, product::kEngineDataKey);
+        const TDataDocument document = ReadDataDocument(fileName, kEngineDataKey);
         if (!document.root) {
             LogError(kTag, "the resource list " + file + " " + document.fault);
             return;
@@ -578,11 +576,11 @@ void TEngine::LoadResourcesFromFile(std::string_view fileName, std::string_view 
 
 void TEngine::UnloadResources(std::string_view tag) { m_resources->RemoveByTag(tag); }
 
-Ref<IResource> TEngine::GetResource(std::string_view name) { return m_resources->GetResource(Variant(name)); }
+Ref<IResource> TEngine::GetResource(std::string_view name) { return m_resources->GetResource(TVariant(name)); }
 
 void TEngine::RemoveResource(std::string_view name)
 {
-    if (m_resources->Contains(name)) m_resources->Delete(Variant(name));
+    if (m_resources->Contains(name)) m_resources->Delete(TVariant(name));
 }
 
 TPoint TEngine::GetCursorPos()
@@ -605,7 +603,7 @@ void TEngine::SetCursorShown(bool shown)
 {
     if (shown == m_cursorShown) return;
     m_cursorShown = shown;
-    if (!m_overFrame && m_window) m_window->SetCursorVisible(shown);
+    if (m_window) m_window->SetCursorVisible(shown);
 }
 
 AudioHandle TEngine::PlayMusic(IMusic* music) { return m_audio->PlayMusic(music); }
@@ -613,7 +611,7 @@ void TEngine::StopMusic(IMusic* music) { m_audio->StopMusic(music); }
 AudioHandle TEngine::PlaySound(ISound* sound) { return m_audio->PlaySound(sound); }
 void TEngine::StopSound(ISound* sound) { m_audio->StopSound(sound); }
 void TEngine::StopAllSounds() { m_audio->StopAllSounds(); }
-void TEngine::SetMusicVolume(const Variant& value) { m_audio->SetMusicVolume(value); }
+void TEngine::SetMusicVolume(const TVariant& value) { m_audio->SetMusicVolume(value); }
 
 void TEngine::Quit()
 {

@@ -44,8 +44,8 @@ public:
     std::string GetUserDataPath() override;
     void SaveTextToUserFile(std::string_view text, std::string_view fileName) override;
     void SaveTextToAppFile(std::string_view text, std::string_view fileName) override;
-    void SetEngineParam(std::string_view name, const Variant& value) override;
-    Variant GetEngineParam(std::string_view name) override;
+    void SetEngineParam(std::string_view name, const TVariant& value) override;
+    TVariant GetEngineParam(std::string_view name) override;
     void ApplySettings() override;
     std::string ReadTextFile(std::string_view fileName, std::string_view key) override;
     void LoadResources(IHierStorage* element, std::string_view tag, bool pump) override;
@@ -62,7 +62,7 @@ public:
     AudioHandle PlaySound(ISound* sound) override;
     void StopSound(ISound* sound) override;
     void StopAllSounds() override;
-    void SetMusicVolume(const Variant& value) override;
+    void SetMusicVolume(const TVariant& value) override;
     void Quit() override;
     void OpenFileAndMinimize(std::string_view path) override;
     void OpenAndMinimize(std::string_view target) override;
@@ -104,7 +104,6 @@ private:
     void Frame();
     void Present();
     void FlipOrBlt();
-    void Dispatch(TMessage& message);
     void EngineWndProc(TMessage& message);
     void SetFocused(bool focused);
     void SetActive(bool running);
@@ -142,10 +141,9 @@ private:
     uint64_t m_intervalSum = 0;
     uint64_t m_frameCount = 0;
 
+    // The window manager draws the frame and hiding the cursor affects the client area only,
+    // so the pointer over the frame needs no state of its own.
     bool m_cursorShown = true;
-    // NOTE: stays false here: the window manager draws the frame, and hiding the cursor
-    // affects the client area only, so the pointer over the frame needs no handling.
-    bool m_overFrame = false;
 
     Ref<IGame> m_game;
     Ref<IResourceCollection> m_resources;

@@ -21,7 +21,7 @@ template <class Resource, class Cue>
 Ref<Resource> ResourceOf(IResourceCollection* resources, Cue* cue)
 {
     if (!resources || !cue) return nullptr;
-    return Query<Resource>(resources->GetResource(Variant(cue->GetResourceName())));
+    return Query<Resource>(resources->GetResource(TVariant(cue->GetResourceName())));
 }
 
 } // namespace
@@ -160,7 +160,7 @@ AudioHandle TEngineAudio::PlayMusic(IMusic* music)
     const AudioHandle channel = resource->GetHandle();
     if (channel == kNoAudioHandle) return kNoAudioHandle;
     if (!m_musicStack.empty()) m_device->ChannelSlideAttributes(ChannelOf(m_musicStack.back()), kSlideToStop, kFadeMs);
-    if (m_device->ChannelIsActive(channel) != ChannelActivity::Stopped) m_device->ChannelStop(channel);
+    if (m_device->ChannelIsActive(channel) != TChannelActivity::Stopped) m_device->ChannelStop(channel);
     m_musicStack.push_back(channel);
     m_device->ChannelSetAttributes(channel, 0, kPanUnchanged);
     m_device->ChannelSlideAttributes(channel, MusicDeviceVolume(), kFadeMs);
@@ -180,7 +180,7 @@ void TEngineAudio::StopMusic(IMusic* music)
     ResumeTop();
 }
 
-void TEngineAudio::SetMusicVolume(const Variant& value)
+void TEngineAudio::SetMusicVolume(const TVariant& value)
 {
     if (!m_on) return;
     const auto volume = value.ToInt();
@@ -210,7 +210,7 @@ void TEngineAudio::UnduckMusic(int ms)
 
 // --- sounds ---------------------------------------------------------------------------------
 
-void TEngineAudio::SetSoundVolume(const Variant& value)
+void TEngineAudio::SetSoundVolume(const TVariant& value)
 {
     if (!m_on) return;
     if (const auto volume = value.ToInt()) m_soundVolume = std::clamp(*volume, 0, 100);
@@ -255,13 +255,13 @@ void TEngineAudio::StopAllSounds()
 {
     if (!m_on || !m_resources) return;
     for (int i = 0; i < m_resources->GetCount(); ++i) {
-        Ref<IResource> resource = m_resources->GetResource(Variant(i));
+        Ref<IResource> resource = m_resources->GetResource(TVariant(i));
         if (!Query<ISoundResource>(resource)) continue;
         // A group's current sample is only the member drawn last; the others may still play.
         if (auto* group = dynamic_cast<TGroupResource*>(resource.Get())) {
             IResourceCollection* members = group->GetMembers();
             for (int m = 0; members && m < members->GetCount(); ++m) {
-                if (Ref<ISoundResource> member = Query<ISoundResource>(members->GetResource(Variant(m))))
+                if (Ref<ISoundResource> member = Query<ISoundResource>(members->GetResource(TVariant(m))))
                     m_device->SampleStop(member->GetSample());
             }
         } else {
@@ -275,7 +275,7 @@ void TEngineAudio::SoundHousekeeping()
 {
     if (!m_on || m_duckList.empty()) return;
     for (std::size_t i = m_duckList.size(); i-- > 0;) {
-        if (m_device->ChannelIsActive(m_duckList[i]) == ChannelActivity::Stopped)
+        if (m_device->ChannelIsActive(m_duckList[i]) == TChannelActivity::Stopped)
             m_duckList.erase(m_duckList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (m_duckList.empty()) UnduckMusic(kDuckMs);

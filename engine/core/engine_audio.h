@@ -16,7 +16,7 @@ namespace glint {
 class IMusic;
 class IResourceCollection;
 class ISound;
-class Variant;
+class TVariant;
 
 class TEngineAudio {
 public:
@@ -35,7 +35,6 @@ public:
     // Frees the device's output and everything loaded; audio is off afterwards. NOTE: the
     // device object itself stays until this object goes, so that tests can read what it did.
     void Free();
-    bool IsOn() const { return m_on; }
 
     // The whole output, with the window focus.
     void Start();
@@ -58,17 +57,14 @@ public:
 
     // The value as an integer; one that is not a number changes nothing. The music volume is
     // applied to the playing music at once; the sound volume is kept within 0..100.
-    void SetMusicVolume(const Variant& value);
-    void SetSoundVolume(const Variant& value);
+    void SetMusicVolume(const TVariant& value);
+    void SetSoundVolume(const TVariant& value);
 
     // On the top of the music stack; -1 means kDuckMs, 0 pauses / resumes.
     void DuckMusic(int ms);
     void UnduckMusic(int ms);
     // Drops the ended "mutemusic" cues; when the last one has ended the music comes back.
     void SoundHousekeeping();
-
-    // The channels PlayMusic started, newest last.
-    const std::vector<AudioHandle>& GetMusicStack() const { return m_musicStack; }
 
 private:
     // The channel that plays a stack entry.

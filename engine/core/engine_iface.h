@@ -55,9 +55,9 @@ public:
     virtual void SaveTextToAppFile(std::string_view text, std::string_view fileName) = 0;
     // Names match without regard to case; "MusicVolume" and "SoundVolume" in exactly this case
     // take effect at once, display parameters at the next ApplySettings.
-    virtual void SetEngineParam(std::string_view name, const Variant& value) = 0;
+    virtual void SetEngineParam(std::string_view name, const TVariant& value) = 0;
     // Null for an unknown name.
-    virtual Variant GetEngineParam(std::string_view name) = 0;
+    virtual TVariant GetEngineParam(std::string_view name) = 0;
     virtual void ApplySettings() = 0;
     // The file's lines joined with CR LF after each, deciphered when the key is not empty;
     // "" when it cannot be read.
@@ -81,7 +81,7 @@ public:
     virtual AudioHandle PlaySound(ISound* sound) = 0;
     virtual void StopSound(ISound* sound) = 0;
     virtual void StopAllSounds() = 0;
-    virtual void SetMusicVolume(const Variant& value) = 0;
+    virtual void SetMusicVolume(const TVariant& value) = 0;
     // Closes the window without asking the game.
     virtual void Quit() = 0;
     // Opens an existing file, or a document or web address, in the user's program, then

@@ -4,7 +4,9 @@
 
 namespace glint {
 
-// Registers the engine's type keys; a key that is already present raises EngineError.
+// The sound and music cues ("Sound", "Music") and every resource kind ("ImageResource",
+// "FontResource", "FontSubstituteResource", "SoundResource", "SoundGroupResource",
+// "MusicResource", "MusicGroupResource"). A key that is already present raises TEngineError.
 void RegisterEngineClasses();
 
 } // namespace glint

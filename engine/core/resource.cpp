@@ -56,7 +56,7 @@ void TResourceCollection::RemoveByTag(std::string_view tag)
     }
 }
 
-Ref<IResource> TResourceCollection::GetResource(const Variant& address)
+Ref<IResource> TResourceCollection::GetResource(const TVariant& address)
 {
     return Items().GetAs<IResource>(address);
 }

@@ -34,7 +34,7 @@ public:
     // one for "") is detached and removed.
     virtual void RemoveByTag(std::string_view tag) = 0;
     // By position (integer) or name (text); nothing when absent.
-    virtual Ref<IResource> GetResource(const Variant& address) = 0;
+    virtual Ref<IResource> GetResource(const TVariant& address) = 0;
     // Adds under its name; false (not added) when the name is present.
     virtual bool AddResource(Ref<IResource> resource) = 0;
 };
@@ -64,7 +64,7 @@ public:
 
 class ISymbolCollection : public virtual ICollection {
 public:
-    virtual Ref<ISymbol> GetSymbol(const Variant& address) = 0;
+    virtual Ref<ISymbol> GetSymbol(const TVariant& address) = 0;
     virtual bool AddSymbol(Ref<ISymbol> symbol) = 0;
 };
 
@@ -108,7 +108,6 @@ public:
     void Detach() override;
 
     const std::string& GetFile() const { return m_file; }
-    void SetFile(std::string file) { m_file = std::move(file); }
     bool GetNotLoaded() const { return m_notLoaded; }
     IResourceOwner* GetOwner() const { return m_owner; }
 
@@ -127,7 +126,7 @@ class TResourceCollection : public TTypedCreationPersistItemCollection, public v
 public:
     void Init() override;
     void RemoveByTag(std::string_view tag) override;
-    Ref<IResource> GetResource(const Variant& address) override;
+    Ref<IResource> GetResource(const TVariant& address) override;
     bool AddResource(Ref<IResource> resource) override;
 
 protected:

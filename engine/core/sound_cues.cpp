@@ -43,7 +43,7 @@ void TSound::SaveToStorage(IHierStorage* element)
     WriteBoolAttr(element, "mutemusic", m_muteMusic, m_muteMusic);
 }
 
-void TSound::SetProperty(std::string_view name, const Variant& value)
+void TSound::SetProperty(std::string_view name, const TVariant& value)
 {
     if (name == "volume") {
         if (const auto volume = value.ToInt()) m_volume = *volume;
@@ -56,12 +56,12 @@ void TSound::SetProperty(std::string_view name, const Variant& value)
     }
 }
 
-Variant TSound::GetProperty(std::string_view name)
+TVariant TSound::GetProperty(std::string_view name)
 {
-    if (name == "volume") return Variant(m_volume);
-    if (name == "pan") return Variant(m_pan);
-    if (name == "mutemusic") return Variant(m_muteMusic);
-    if (name == kResourceName) return Variant(m_resourceName);
+    if (name == "volume") return TVariant(m_volume);
+    if (name == "pan") return TVariant(m_pan);
+    if (name == "mutemusic") return TVariant(m_muteMusic);
+    if (name == kResourceName) return TVariant(m_resourceName);
     return TPropertyObject::GetProperty(name);
 }
 
@@ -85,7 +85,7 @@ void TMusic::SaveToStorage(IHierStorage* element)
     WriteTextAttr(element, kResourceName, m_resourceName, true);
 }
 
-void TMusic::SetProperty(std::string_view name, const Variant& value)
+void TMusic::SetProperty(std::string_view name, const TVariant& value)
 {
     if (name == kResourceName) {
         // Empty and null carry no name to take.
@@ -95,9 +95,9 @@ void TMusic::SetProperty(std::string_view name, const Variant& value)
     }
 }
 
-Variant TMusic::GetProperty(std::string_view name)
+TVariant TMusic::GetProperty(std::string_view name)
 {
-    if (name == kResourceName) return Variant(m_resourceName);
+    if (name == kResourceName) return TVariant(m_resourceName);
     return TPropertyObject::GetProperty(name);
 }
 
@@ -110,7 +110,7 @@ void TSoundCollection::Init()
     SetItemClass<TSound>();
 }
 
-Ref<ISound> TSoundCollection::GetSound(const Variant& address) { return Items().GetAs<ISound>(address); }
+Ref<ISound> TSoundCollection::GetSound(const TVariant& address) { return Items().GetAs<ISound>(address); }
 
 bool TSoundCollection::AddSound(Ref<ISound> sound) { return AddNamed(Items(), std::move(sound)); }
 
@@ -121,7 +121,7 @@ void TMusicCollection::Init()
     SetItemClass<TMusic>();
 }
 
-Ref<IMusic> TMusicCollection::GetMusic(const Variant& address) { return Items().GetAs<IMusic>(address); }
+Ref<IMusic> TMusicCollection::GetMusic(const TVariant& address) { return Items().GetAs<IMusic>(address); }
 
 bool TMusicCollection::AddMusic(Ref<IMusic> music) { return AddNamed(Items(), std::move(music)); }
 

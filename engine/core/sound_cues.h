@@ -34,14 +34,14 @@ public:
 class ISoundCollection : public virtual ICollection {
 public:
     // By position (integer) or cue name (text); nothing when absent.
-    virtual Ref<ISound> GetSound(const Variant& address) = 0;
+    virtual Ref<ISound> GetSound(const TVariant& address) = 0;
     // Under its name; false (not kept) when the name is present.
     virtual bool AddSound(Ref<ISound> sound) = 0;
 };
 
 class IMusicCollection : public virtual ICollection {
 public:
-    virtual Ref<IMusic> GetMusic(const Variant& address) = 0;
+    virtual Ref<IMusic> GetMusic(const TVariant& address) = 0;
     virtual bool AddMusic(Ref<IMusic> music) = 0;
 };
 
@@ -50,11 +50,13 @@ public:
 // only reads.
 class TSound : public TPropertyObject, public virtual ISound {
 public:
+    static constexpr std::string_view kTypeKey = "Sound";
+
     void Init() override;
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
-    void SetProperty(std::string_view name, const Variant& value) override;
-    Variant GetProperty(std::string_view name) override;
+    void SetProperty(std::string_view name, const TVariant& value) override;
+    TVariant GetProperty(std::string_view name) override;
 
     std::string GetResourceName() override { return m_resourceName; }
     int GetVolume() override { return m_volume; }
@@ -77,11 +79,13 @@ private:
 // Element "music": "resourcename", also a property that reads and writes.
 class TMusic : public TPropertyObject, public virtual IMusic {
 public:
+    static constexpr std::string_view kTypeKey = "Music";
+
     void Init() override;
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
-    void SetProperty(std::string_view name, const Variant& value) override;
-    Variant GetProperty(std::string_view name) override;
+    void SetProperty(std::string_view name, const TVariant& value) override;
+    TVariant GetProperty(std::string_view name) override;
 
     std::string GetResourceName() override { return m_resourceName; }
 
@@ -93,7 +97,7 @@ private:
 class TSoundCollection : public TStaticCreationPersistItemCollection, public virtual ISoundCollection {
 public:
     void Init() override;
-    Ref<ISound> GetSound(const Variant& address) override;
+    Ref<ISound> GetSound(const TVariant& address) override;
     bool AddSound(Ref<ISound> sound) override;
 };
 
@@ -101,7 +105,7 @@ public:
 class TMusicCollection : public TStaticCreationPersistItemCollection, public virtual IMusicCollection {
 public:
     void Init() override;
-    Ref<IMusic> GetMusic(const Variant& address) override;
+    Ref<IMusic> GetMusic(const TVariant& address) override;
     bool AddMusic(Ref<IMusic> music) override;
 };
 

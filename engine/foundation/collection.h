@@ -32,7 +32,7 @@ public:
     int GetCount() const { return static_cast<int>(m_entries.size()); }
 
     // An integer variant addresses a position, a text variant a key; any other kind nothing.
-    Item* GetItem(const Variant& address)
+    Item* GetItem(const TVariant& address)
     {
         if (address.IsInt()) return GetItemAt(address.Int());
         if (address.IsText()) return GetItemByKey(address.Text());
@@ -108,7 +108,7 @@ public:
 
     // Target: a position (integer) or the key of another item (text; absent appends). The item
     // is taken out and inserted again at the target computed before the removal.
-    bool MoveItem(std::string_view key, const Variant& target, bool generateKey)
+    bool MoveItem(std::string_view key, const TVariant& target, bool generateKey)
     {
         int to;
         if (target.IsInt()) to = target.Int();
@@ -155,13 +155,13 @@ public:
     }
 
     // A position outside the list deletes nothing; a key that is not present is an error.
-    void Delete(const Variant& address)
+    void Delete(const TVariant& address)
     {
         if (address.IsInt()) {
             if (address.Int() >= 0 && address.Int() < GetCount()) DeleteAt(address.Int());
         } else if (address.IsText()) {
             const int at = IndexOf(address.Text());
-            if (at < 0) throw EngineError("collection has no item with the key " + address.Text());
+            if (at < 0) throw TEngineError("collection has no item with the key " + address.Text());
             DeleteAt(at);
         }
     }
@@ -201,8 +201,6 @@ protected:
         return entry;
     }
 
-    const std::vector<Entry>& Entries() const { return m_entries; }
-
 private:
     // Rebuilt lazily after an insertion or removal that shifts positions.
     const std::unordered_map<std::string, std::size_t>& Index() const
@@ -230,7 +228,7 @@ public:
         T** stored = this->InsertItem(item, generateKey, key, position);
         return stored ? *stored : nullptr;
     }
-    T* Get(const Variant& address)
+    T* Get(const TVariant& address)
     {
         T** item = this->GetItem(address);
         return item ? *item : nullptr;
@@ -246,7 +244,7 @@ public:
         auto* stored = this->InsertItem(std::move(item), generateKey, key, position);
         return stored ? stored->get() : nullptr;
     }
-    T* Get(const Variant& address)
+    T* Get(const TVariant& address)
     {
         auto* item = this->GetItem(address);
         return item ? item->get() : nullptr;
@@ -267,7 +265,7 @@ public:
     {
         return InsertItem(std::move(item), generateKey, key, position) != nullptr;
     }
-    TAbstractObject* Get(const Variant& address)
+    TAbstractObject* Get(const TVariant& address)
     {
         auto* item = GetItem(address);
         return item ? item->Get() : nullptr;
@@ -284,7 +282,7 @@ public:
     }
     // The item as interface I; nothing when absent or when it does not answer I.
     template <class I>
-    Ref<I> GetAs(const Variant& address)
+    Ref<I> GetAs(const TVariant& address)
     {
         return Ref<I>(dynamic_cast<I*>(Get(address)));
     }
@@ -302,7 +300,7 @@ public:
     {
         return InsertItem(std::move(text), generateKey, key, position);
     }
-    std::string Get(const Variant& address)
+    std::string Get(const TVariant& address)
     {
         const std::string* text = GetItem(address);
         return text ? *text : std::string();
@@ -312,7 +310,7 @@ public:
 class ICollection : public virtual TAbstractObject {
 public:
     virtual int GetCount() const = 0;
-    virtual void Delete(const Variant& address) = 0;
+    virtual void Delete(const TVariant& address) = 0;
     virtual int IndexOf(std::string_view key) const = 0;
     virtual bool Contains(std::string_view key) const = 0;
     virtual void Clear() = 0;
@@ -323,7 +321,7 @@ public:
 class TCollection : public virtual ICollection {
 public:
     int GetCount() const override { return m_items.GetCount(); }
-    void Delete(const Variant& address) override { m_items.Delete(address); }
+    void Delete(const TVariant& address) override { m_items.Delete(address); }
     int IndexOf(std::string_view key) const override { return m_items.IndexOf(key); }
     bool Contains(std::string_view key) const override { return m_items.Contains(key); }
     void Clear() override { m_items.Clear(); }

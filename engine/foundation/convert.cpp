@@ -162,4 +162,29 @@ int32_t RoundHalfEven(double value) noexcept
     return static_cast<int32_t>(RoundToEven(value));
 }
 
+int64_t RoundHalfEven64(double value) noexcept
+{
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(value)) return 0;
+    // Beyond 2^52 every double is whole already, so only the range is left to check.
+    if (value < -kTwoTo63) return std::numeric_limits<int64_t>::min();
+    if (value >= kTwoTo63) return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(RoundToEven(value));
+}
+
+double RoundHalfEvenToDouble(double value) noexcept { return RoundToEven(value); }
+
+int32_t TruncSaturate(double value) noexcept { return RoundHalfEven(std::trunc(value)); }
+int32_t FloorSaturate(double value) noexcept { return RoundHalfEven(std::floor(value)); }
+
+std::optional<int32_t> TruncChecked(double value) noexcept { return RoundHalfEvenChecked(std::trunc(value)); }
+
+std::optional<int64_t> Trunc64Checked(double value) noexcept
+{
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    const double whole = std::trunc(value);
+    if (!(whole >= -kTwoTo63 && whole < kTwoTo63)) return std::nullopt;
+    return static_cast<int64_t>(whole);
+}
+
 } // namespace glint

@@ -8,7 +8,7 @@
 
 namespace glint {
 
-class EngineError : public std::runtime_error {
+class TEngineError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

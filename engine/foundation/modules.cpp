@@ -1,10 +1,16 @@
 #include "engine/foundation/modules.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/foundation/log.h"
 
 namespace glint {
+
+TModuleSequence::TModuleSequence(TModuleSequence&& other) noexcept
+    : m_modules(std::move(other.m_modules)), m_started(std::exchange(other.m_started, 0))
+{
+}
 
 void TModuleSequence::Start()
 {
@@ -22,7 +28,7 @@ void TModuleSequence::Start()
 void TModuleSequence::End() noexcept
 {
     while (m_started > 0) {
-        const ModuleSteps& module = m_modules[--m_started];
+        const TModuleSteps& module = m_modules[--m_started];
         if (!module.end) continue;
         try {
             module.end();

@@ -10,7 +10,7 @@ void TAbstractObject::Construct(std::string_view initString)
 {
     Init();
     if (initString.empty()) return;
-    for (const TextPair& pair : ParsePairs(initString, '\\', '=')) SetInitParam(pair.name, pair.value);
+    for (const TTextPair& pair : ParsePairs(initString, '\\', '=')) SetInitParam(pair.name, pair.value);
 }
 
 } // namespace glint

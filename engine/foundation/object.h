@@ -47,7 +47,8 @@ class Ref {
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : m_p(p) { Acquire(); }
+    // Explicit, so that a raw owner link never becomes an owning reference by accident.
+    explicit Ref(T* p) noexcept : m_p(p) { Acquire(); }
     Ref(const Ref& other) noexcept : m_p(other.m_p) { Acquire(); }
     Ref(Ref&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

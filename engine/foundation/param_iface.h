@@ -14,20 +14,20 @@ namespace glint {
 
 class IParam : public virtual INamedObject {
 public:
-    virtual Variant GetValue() const = 0;
-    virtual void SetValue(const Variant& value) = 0;
+    virtual TVariant GetValue() const = 0;
+    virtual void SetValue(const TVariant& value) = 0;
 };
 
 class IParamCollection : public virtual ICollection {
 public:
     // By position (integer) or name (text); nothing when absent.
-    virtual Ref<IParam> GetParam(const Variant& address) = 0;
+    virtual Ref<IParam> GetParam(const TVariant& address) = 0;
     // Appends under the param's own name; a name already present is refused (false).
     virtual bool AddParam(Ref<IParam> param) = 0;
     // Sets the named param's value, appending a new param when there is none.
-    virtual void SetValue(std::string_view name, const Variant& value) = 0;
+    virtual void SetValue(std::string_view name, const TVariant& value) = 0;
     // The named param's value (even when empty); the default when there is no such param.
-    virtual Variant GetValue(std::string_view name, const Variant& defaultValue) = 0;
+    virtual TVariant GetValue(std::string_view name, const TVariant& defaultValue) = 0;
 };
 
 } // namespace glint

@@ -10,27 +10,33 @@ namespace glint {
 
 namespace {
 
-struct Entry {
+struct TEntry {
     std::string key;
     std::type_index cls;
     ClassFactory factory;
 };
 
-// Entries in registration order, with an index by the ASCII-upper-cased key.
-struct Registry {
-    std::vector<Entry> entries;
+// Entries in registration order, indexed by the ASCII-upper-cased key and by the class (its
+// first entry).
+struct TRegistry {
+    std::vector<TEntry> entries;
     std::unordered_map<std::string, std::size_t> byKey;
+    std::unordered_map<std::type_index, std::size_t> byClass;
 
     void Reindex()
     {
         byKey.clear();
-        for (std::size_t i = 0; i < entries.size(); ++i) byKey.emplace(UpperAscii(entries[i].key), i);
+        byClass.clear();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            byKey.emplace(UpperAscii(entries[i].key), i);
+            byClass.emplace(entries[i].cls, i);
+        }
     }
 };
 
-Registry& TheRegistry()
+TRegistry& TheRegistry()
 {
-    static Registry registry;
+    static TRegistry registry;
     return registry;
 }
 
@@ -38,19 +44,20 @@ Registry& TheRegistry()
 
 void RegisterTypeKey(std::type_index cls, ClassFactory factory, std::string_view key)
 {
-    Registry& r = TheRegistry();
+    TRegistry& r = TheRegistry();
     std::string folded = UpperAscii(key);
     if (r.byKey.count(folded) != 0)
-        throw EngineError("type key registered twice: " + std::string(key));
+        throw TEngineError("type key registered twice: " + std::string(key));
     r.byKey.emplace(std::move(folded), r.entries.size());
+    r.byClass.emplace(cls, r.entries.size());
     r.entries.push_back({std::string(key), cls, factory});
 }
 
 std::string TypeKeyOf(std::type_index cls)
 {
-    for (const Entry& e : TheRegistry().entries)
-        if (e.cls == cls) return e.key;
-    return {};
+    const TRegistry& r = TheRegistry();
+    const auto found = r.byClass.find(cls);
+    return found == r.byClass.end() ? std::string() : r.entries[found->second].key;
 }
 
 std::string TypeKeyOf(const TAbstractObject& object) { return TypeKeyOf(typeid(object)); }
@@ -71,7 +78,7 @@ Ref<TAbstractObject> CreateByTypeString(std::string_view typeString)
         initString = typeString.substr(brace + 1);
         if (!initString.empty()) initString.remove_suffix(1);
     }
-    const Registry& r = TheRegistry();
+    const TRegistry& r = TheRegistry();
     const auto found = r.byKey.find(UpperAscii(key));
     if (found == r.byKey.end()) return nullptr;
     Ref<TAbstractObject> object = r.entries[found->second].factory();
@@ -83,12 +90,13 @@ void ClearRegistry()
 {
     TheRegistry().entries.clear();
     TheRegistry().byKey.clear();
+    TheRegistry().byClass.clear();
 }
 
-ScopedTypeKey::~ScopedTypeKey()
+TScopedTypeKey::~TScopedTypeKey()
 {
     if (m_key.empty()) return;
-    Registry& r = TheRegistry();
+    TRegistry& r = TheRegistry();
     const auto found = r.byKey.find(UpperAscii(m_key));
     if (found == r.byKey.end()) return;
     r.entries.erase(r.entries.begin() + static_cast<std::ptrdiff_t>(found->second));

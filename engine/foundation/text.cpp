@@ -86,9 +86,9 @@ std::vector<std::string> SplitParams(std::string_view text, char separator)
     return pieces;
 }
 
-std::vector<TextPair> ParsePairs(std::string_view text, char separator, char sign)
+std::vector<TTextPair> ParsePairs(std::string_view text, char separator, char sign)
 {
-    std::vector<TextPair> pairs;
+    std::vector<TTextPair> pairs;
     for (const std::string& piece : SplitParams(text, separator)) {
         const auto at = piece.find(sign);
         if (at == std::string::npos) continue;
@@ -105,7 +105,7 @@ std::optional<std::string> FindParam(std::string_view text, std::string_view nam
                                      char sign)
 {
     const std::string wanted = UpperText(name);
-    for (TextPair& pair : ParsePairs(text, separator, sign))
+    for (TTextPair& pair : ParsePairs(text, separator, sign))
         if (UpperText(pair.name) == wanted) return std::move(pair.value);
     return std::nullopt;
 }

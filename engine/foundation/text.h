@@ -11,16 +11,16 @@
 
 namespace glint {
 
-struct TextPair {
+struct TTextPair {
     std::string name;
     std::string value;
-    friend bool operator==(const TextPair&, const TextPair&) = default;
+    friend bool operator==(const TTextPair&, const TTextPair&) = default;
 };
 
 // The pieces of the text: only the whole text is trimmed (codes up to 32), the first brace
 // group of a piece protects its separators, empty pieces are dropped.
 std::vector<std::string> SplitParams(std::string_view text, char separator = '\\');
-std::vector<TextPair> ParsePairs(std::string_view text, char separator = '\\', char sign = '=');
+std::vector<TTextPair> ParsePairs(std::string_view text, char separator = '\\', char sign = '=');
 // Value of the first pair whose name matches without regard to case; nothing when absent.
 std::optional<std::string> FindParam(std::string_view text, std::string_view name,
                                      char separator = '\\', char sign = '=');

@@ -4,11 +4,11 @@
 
 namespace glint {
 
-std::string Variant::ToText() const
+std::string TVariant::ToText() const
 {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(NullValue) const { return {}; }
+        std::string operator()(TNullValue) const { return {}; }
         std::string operator()(int32_t v) const { return std::to_string(v); }
         std::string operator()(double v) const { return FormatFloat(v); }
         std::string operator()(bool v) const { return v ? "yes" : "no"; }
@@ -17,7 +17,7 @@ std::string Variant::ToText() const
     return std::visit(Visitor{}, m_value);
 }
 
-std::optional<int32_t> Variant::ToInt() const
+std::optional<int32_t> TVariant::ToInt() const
 {
     if (IsInt()) return Int();
     if (IsFloat()) return RoundHalfEvenChecked(Float());
@@ -26,7 +26,7 @@ std::optional<int32_t> Variant::ToInt() const
     return std::nullopt;
 }
 
-std::optional<double> Variant::ToFloat() const
+std::optional<double> TVariant::ToFloat() const
 {
     if (IsInt()) return static_cast<double>(Int());
     if (IsFloat()) return Float();
@@ -34,7 +34,7 @@ std::optional<double> Variant::ToFloat() const
     return std::nullopt;
 }
 
-std::optional<bool> Variant::ToBool() const
+std::optional<bool> TVariant::ToBool() const
 {
     if (IsBool()) return Bool();
     if (IsInt()) return Int() != 0;

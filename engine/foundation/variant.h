@@ -11,30 +11,30 @@
 
 namespace glint {
 
-struct NullValue {
-    friend bool operator==(NullValue, NullValue) { return true; }
+struct TNullValue {
+    friend bool operator==(TNullValue, TNullValue) { return true; }
 };
 
-class Variant {
+class TVariant {
 public:
-    using Storage = std::variant<std::monostate, NullValue, int32_t, double, bool, std::string>;
+    using Storage = std::variant<std::monostate, TNullValue, int32_t, double, bool, std::string>;
 
-    Variant() = default;
-    Variant(NullValue) : m_value(NullValue{}) {}
-    Variant(int32_t v) : m_value(v) {}
-    Variant(double v) : m_value(v) {}
-    Variant(bool v) : m_value(v) {}
-    Variant(std::string v) : m_value(std::move(v)) {}
-    Variant(std::string_view v) : m_value(std::string(v)) {}
-    Variant(const char* v) : m_value(std::string(v)) {}
+    TVariant() = default;
+    TVariant(TNullValue) : m_value(TNullValue{}) {}
+    TVariant(int32_t v) : m_value(v) {}
+    TVariant(double v) : m_value(v) {}
+    TVariant(bool v) : m_value(v) {}
+    TVariant(std::string v) : m_value(std::move(v)) {}
+    TVariant(std::string_view v) : m_value(std::string(v)) {}
+    TVariant(const char* v) : m_value(std::string(v)) {}
     // Other integer and float widths would pick an unintended overload; say which one is meant.
     template <class T>
-    Variant(T) = delete;
+    TVariant(T) = delete;
 
-    static Variant Null() { return Variant(NullValue{}); }
+    static TVariant Null() { return TVariant(TNullValue{}); }
 
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(m_value); }
-    bool IsNull() const { return std::holds_alternative<NullValue>(m_value); }
+    bool IsNull() const { return std::holds_alternative<TNullValue>(m_value); }
     bool IsEmptyOrNull() const { return IsEmpty() || IsNull(); }
     bool IsInt() const { return std::holds_alternative<int32_t>(m_value); }
     bool IsFloat() const { return std::holds_alternative<double>(m_value); }
@@ -59,7 +59,7 @@ public:
     std::optional<bool> ToBool() const;
 
     const Storage& Raw() const { return m_value; }
-    friend bool operator==(const Variant& a, const Variant& b) { return a.m_value == b.m_value; }
+    friend bool operator==(const TVariant& a, const TVariant& b) { return a.m_value == b.m_value; }
 
 private:
     Storage m_value;

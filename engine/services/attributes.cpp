@@ -14,7 +14,7 @@ namespace {
 std::optional<std::string> AttrText(IHierStorage* element, std::string_view name)
 {
     if (!element) return std::nullopt;
-    Variant value = element->GetAttribute(name, Variant());
+    TVariant value = element->GetAttribute(name, TVariant());
     if (value.IsEmpty()) return std::nullopt;
     return value.ToText();
 }
@@ -25,7 +25,7 @@ std::string ReadTextAttr(IHierStorage* element, std::string_view name, std::stri
 {
     if (!element) return std::string(defaultValue);
     // Asked with the default itself, so a value equal to it is looked up in the fall-back too.
-    Variant value = element->GetAttribute(name, Variant(defaultValue));
+    TVariant value = element->GetAttribute(name, TVariant(defaultValue));
     return value.IsEmpty() ? std::string(defaultValue) : value.ToText();
 }
 
@@ -70,7 +70,7 @@ int ReadEnumAttr(IHierStorage* element, std::string_view name, std::string_view 
 
 void WriteTextAttr(IHierStorage* element, std::string_view name, std::string_view value, bool write)
 {
-    if (write && element) element->SetAttribute(name, Variant(value));
+    if (write && element) element->SetAttribute(name, TVariant(value));
 }
 
 void WriteBoolAttr(IHierStorage* element, std::string_view name, bool value, bool write)

@@ -25,7 +25,7 @@ constexpr int kMaxEntryDepth = 32;
 constexpr std::size_t kMaxExpansions = 100000;
 constexpr std::size_t kMaxTranslatedLength = 1 << 20;
 
-struct LanguageService {
+struct TLanguageService {
     std::string id;
     std::string name;
     TStringCollection entries;
@@ -33,15 +33,15 @@ struct LanguageService {
     std::string defaultFile = "lang\\default.lng";
 };
 
-std::unique_ptr<LanguageService>& Service()
+std::unique_ptr<TLanguageService>& Service()
 {
-    static std::unique_ptr<LanguageService> service;
+    static std::unique_ptr<TLanguageService> service;
     return service;
 }
 
-class Translator {
+class TTranslator {
 public:
-    explicit Translator(LanguageService& service) : m_service(service) {}
+    explicit TTranslator(TLanguageService& service) : m_service(service) {}
 
     std::string Run(std::string_view text, bool trimEntries, int depth)
     {
@@ -91,7 +91,7 @@ private:
         m_produced += piece.size();
     }
 
-    LanguageService& m_service;
+    TLanguageService& m_service;
     // Counted over every level, so the bounds hold for the whole translation.
     std::size_t m_produced = 0;
     std::size_t m_expansions = 0;
@@ -102,7 +102,7 @@ private:
 std::string Translate(std::string_view text, bool trimEntries)
 {
     if (!Service()) return std::string(text);
-    return Translator(*Service()).Run(text, trimEntries, 0);
+    return TTranslator(*Service()).Run(text, trimEntries, 0);
 }
 
 void SetVariable(std::string_view name, std::string_view value)
@@ -121,10 +121,10 @@ void SetVariable(std::string_view name, std::string_view value)
 bool LoadLanguage(std::string_view languageName)
 {
     if (!Service()) return false;
-    LanguageService& service = *Service();
+    TLanguageService& service = *Service();
     service.entries.Clear();
     // Applies one file: its id and name once it opened, its entries once it held "strings".
-    auto apply = [&service](const LanguageFileContent& file) {
+    auto apply = [&service](const TLanguageFileContent& file) {
         if (!file.opened) return false;
         service.id = file.id;
         service.name = file.name;
@@ -136,14 +136,14 @@ bool LoadLanguage(std::string_view languageName)
         return file.hasStrings;
     };
     // A default file that does not parse raises: at start-up that ends the program.
-    const LanguageFileContent defaults = ReadLanguageFile(service.defaultFile);
+    const TLanguageFileContent defaults = ReadLanguageFile(service.defaultFile);
     if (!defaults.opened) LogError(kTag, "the language file " + service.defaultFile + " is missing or cannot be opened");
     bool loaded = apply(defaults);
     try {
         // Missing as a rule (the start-up asks for the language ""): only a broken one is told.
         const std::string own = "%apppath%Languages\\" + std::string(languageName) + ".lng";
         loaded = apply(ReadLanguageFile(own)) || loaded;
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         // The language-specific file's errors leave the default texts in place.
         LogError(kTag, error.what());
     }
@@ -158,7 +158,7 @@ void SetDefaultLanguageFile(std::string_view path)
     if (Service()) Service()->defaultFile = std::string(path);
 }
 
-void StartLanguageService() { Service() = std::make_unique<LanguageService>(); }
+void StartLanguageService() { Service() = std::make_unique<TLanguageService>(); }
 void EndLanguageService() { Service().reset(); }
 
 } // namespace glint

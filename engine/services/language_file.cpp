@@ -5,17 +5,17 @@
 
 namespace glint {
 
-LanguageFileContent ReadLanguageFile(const std::string& path)
+TLanguageFileContent ReadLanguageFile(const std::string& path)
 {
-    LanguageFileContent content;
-    DataDocument document = ReadDataDocument(path, "");
+    TLanguageFileContent content;
+    TDataDocument document = ReadDataDocument(path, "");
     if (document.missing) return content;
     // A file that is there but cannot be read or parsed raises to the caller, who says so.
-    if (!document.root) throw EngineError("the language file " + path + " " + document.fault);
+    if (!document.root) throw TEngineError("the language file " + path + " " + document.fault);
     content.opened = true;
     const Ref<IHierStorage>& root = document.root;
-    content.id = root->GetAttribute("id", Variant("")).ToText();
-    content.name = root->GetAttribute("name", Variant("")).ToText();
+    content.id = root->GetAttribute("id", TVariant("")).ToText();
+    content.name = root->GetAttribute("name", TVariant("")).ToText();
     Ref<IHierStorage> strings = root->FindChild("strings");
     if (!strings) return content;
     content.hasStrings = true;
@@ -23,7 +23,7 @@ LanguageFileContent ReadLanguageFile(const std::string& path)
     for (int i = 0; i < count; ++i) {
         Ref<IHierStorage> entry = strings->GetChild("string", i);
         if (!entry) continue;
-        std::string name = entry->GetAttribute("name", Variant("")).ToText();
+        std::string name = entry->GetAttribute("name", TVariant("")).ToText();
         if (!name.empty()) content.entries.emplace_back(std::move(name), entry->GetText().ToText());
     }
     return content;

@@ -8,7 +8,7 @@
 
 namespace glint {
 
-struct LanguageFileContent {
+struct TLanguageFileContent {
     bool opened = false;     // the file could be read
     bool hasStrings = false; // it held a "strings" element
     std::string id;
@@ -17,7 +17,7 @@ struct LanguageFileContent {
 };
 
 // A file that cannot be opened gives opened = false; one that cannot be read, is empty or does
-// not parse raises EngineError, which says which file and why.
-LanguageFileContent ReadLanguageFile(const std::string& path);
+// not parse raises TEngineError, which says which file and why.
+TLanguageFileContent ReadLanguageFile(const std::string& path);
 
 } // namespace glint

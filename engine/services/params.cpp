@@ -13,7 +13,7 @@ void TParam::Init()
 void TParam::LoadFromStorage(IHierStorage* element)
 {
     TPersistObject::LoadFromStorage(element);
-    m_value = Variant(ReadTextAttr(element, "value", ""));
+    m_value = TVariant(ReadTextAttr(element, "value", ""));
 }
 
 void TParam::SaveToStorage(IHierStorage* element)
@@ -30,10 +30,10 @@ void TParamCollection::Init()
 
 void TParamCollection::SetInitParam(const std::string& name, const std::string& value)
 {
-    SetValue(name, Variant(value));
+    SetValue(name, TVariant(value));
 }
 
-Ref<IParam> TParamCollection::GetParam(const Variant& address) { return Items().GetAs<IParam>(address); }
+Ref<IParam> TParamCollection::GetParam(const TVariant& address) { return Items().GetAs<IParam>(address); }
 
 bool TParamCollection::AddParam(Ref<IParam> param)
 {
@@ -42,9 +42,9 @@ bool TParamCollection::AddParam(Ref<IParam> param)
     return Items().Add(Ref<TAbstractObject>(param), false, name);
 }
 
-void TParamCollection::SetValue(std::string_view name, const Variant& value)
+void TParamCollection::SetValue(std::string_view name, const TVariant& value)
 {
-    if (Ref<IParam> param = Items().GetAs<IParam>(Variant(name))) {
+    if (Ref<IParam> param = Items().GetAs<IParam>(TVariant(name))) {
         param->SetValue(value);
         return;
     }
@@ -54,16 +54,16 @@ void TParamCollection::SetValue(std::string_view name, const Variant& value)
     AddParam(param);
 }
 
-Variant TParamCollection::GetValue(std::string_view name, const Variant& defaultValue)
+TVariant TParamCollection::GetValue(std::string_view name, const TVariant& defaultValue)
 {
-    Ref<IParam> param = Items().GetAs<IParam>(Variant(name));
+    Ref<IParam> param = Items().GetAs<IParam>(TVariant(name));
     return param ? param->GetValue() : defaultValue;
 }
 
 void TParamCollection::LoadItem(IHierStorage* element)
 {
     // A second param of the same name (any case) keeps the first's place and takes the later value.
-    SetValue(ReadTextAttr(element, "name", ""), Variant(ReadTextAttr(element, "value", "")));
+    SetValue(ReadTextAttr(element, "name", ""), TVariant(ReadTextAttr(element, "value", "")));
 }
 
 bool TParamCollection::SaveItem(TAbstractObject* item, IHierStorage* element)
@@ -82,7 +82,7 @@ Ref<IParamCollection> CloneParams(IParamCollection* source)
     if (!source) return nullptr;
     Ref<IParamCollection> copy = NewParams();
     for (int i = 0; i < source->GetCount(); ++i)
-        if (Ref<IParam> param = source->GetParam(Variant(i))) copy->SetValue(param->GetName(), param->GetValue());
+        if (Ref<IParam> param = source->GetParam(TVariant(i))) copy->SetValue(param->GetName(), param->GetValue());
     return copy;
 }
 

@@ -15,14 +15,14 @@ namespace glint {
 class TParam : public TPersistObject, public virtual IParam {
 public:
     void Init() override;
-    Variant GetValue() const override { return m_value; }
-    void SetValue(const Variant& value) override { m_value = value; }
+    TVariant GetValue() const override { return m_value; }
+    void SetValue(const TVariant& value) override { m_value = value; }
 
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
 
 private:
-    Variant m_value;
+    TVariant m_value;
 };
 
 class TParamCollection : public TPersistCollection, public virtual IParamCollection {
@@ -31,10 +31,10 @@ public:
     // Each pair of the init string becomes SetValue(name, value) with the value as text.
     void SetInitParam(const std::string& name, const std::string& value) override;
 
-    Ref<IParam> GetParam(const Variant& address) override;
+    Ref<IParam> GetParam(const TVariant& address) override;
     bool AddParam(Ref<IParam> param) override;
-    void SetValue(std::string_view name, const Variant& value) override;
-    Variant GetValue(std::string_view name, const Variant& defaultValue) override;
+    void SetValue(std::string_view name, const TVariant& value) override;
+    TVariant GetValue(std::string_view name, const TVariant& defaultValue) override;
 
     void LoadItem(IHierStorage* element) override;
     bool SaveItem(TAbstractObject* item, IHierStorage* element) override;

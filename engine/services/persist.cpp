@@ -4,9 +4,9 @@
 
 namespace glint {
 
-Variant IPropertyObject::GetPropertyDef(std::string_view name, const Variant& defaultValue)
+TVariant IPropertyObject::GetPropertyDef(std::string_view name, const TVariant& defaultValue)
 {
-    Variant value = GetProperty(name);
+    TVariant value = GetProperty(name);
     return value.IsEmptyOrNull() ? defaultValue : value;
 }
 
@@ -36,9 +36,9 @@ void TPersistHeader::SaveThroughSpec(IHierStorage* element, IHierStorage* saved)
     Ref<IHierStorage> templ = OpenStorageSpec(m_storageSpec);
     for (int i = 0; i < saved->GetAttributeCount(); ++i) {
         const std::string name = saved->GetAttributeName(i);
-        const std::string value = saved->GetAttributeValue(i, Variant("")).ToText();
-        const std::string templValue = templ ? templ->GetAttribute(name, Variant("")).ToText() : "";
-        if (value != templValue) element->SetAttribute(name, Variant(value));
+        const std::string value = saved->GetAttributeValue(i, TVariant("")).ToText();
+        const std::string templValue = templ ? templ->GetAttribute(name, TVariant("")).ToText() : "";
+        if (value != templValue) element->SetAttribute(name, TVariant(value));
     }
 }
 
@@ -83,8 +83,8 @@ void TPersistObject::SaveToStorage(IHierStorage* element)
 
 // --- TPropertyObject ------------------------------------------------------------------------
 
-void TPropertyObject::SetProperty(std::string_view, const Variant&) {}
-Variant TPropertyObject::GetProperty(std::string_view) { return Variant::Null(); }
+void TPropertyObject::SetProperty(std::string_view, const TVariant&) {}
+TVariant TPropertyObject::GetProperty(std::string_view) { return TVariant::Null(); }
 
 // --- TPersistCollection ---------------------------------------------------------------------
 

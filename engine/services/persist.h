@@ -29,11 +29,11 @@ public:
 class IPropertyObject : public virtual INamedObject {
 public:
     // Names the class does not answer, and values that do not convert, are ignored.
-    virtual void SetProperty(std::string_view name, const Variant& value) = 0;
+    virtual void SetProperty(std::string_view name, const TVariant& value) = 0;
     // Null for a name nobody answers.
-    virtual Variant GetProperty(std::string_view name) = 0;
+    virtual TVariant GetProperty(std::string_view name) = 0;
     // GetProperty, or the default when that is null or empty.
-    Variant GetPropertyDef(std::string_view name, const Variant& defaultValue);
+    TVariant GetPropertyDef(std::string_view name, const TVariant& defaultValue);
 };
 
 class TNamedObject : public virtual INamedObject {
@@ -49,10 +49,8 @@ private:
 // part of Load and Save.
 class TPersistHeader {
 public:
-    const std::string& GetStorageSpec() const { return m_storageSpec; }
     void SetStorageSpec(std::string spec) { m_storageSpec = std::move(spec); }
     bool GetTemplate() const { return m_template; }
-    void SetTemplate(bool isTemplate) { m_template = isTemplate; }
 
     // Reads "_outstorage" and "template" from the element.
     void LoadHeader(IHierStorage* element);
@@ -101,8 +99,8 @@ private:
 
 class TPropertyObject : public TPersistObject, public virtual IPropertyObject {
 public:
-    void SetProperty(std::string_view name, const Variant& value) override;
-    Variant GetProperty(std::string_view name) override;
+    void SetProperty(std::string_view name, const TVariant& value) override;
+    TVariant GetProperty(std::string_view name) override;
 };
 
 // A collection that loads and saves itself as its tag with one child element per item.
@@ -115,8 +113,6 @@ public:
     bool GetStored() override { return m_stored; }
     void SetStored(bool stored) override { m_stored = stored; }
     void ReleaseReferences() override { Clear(); }
-
-    const std::string& GetItemTag() const { return m_itemTag; }
 
     virtual void LoadItem(IHierStorage* element);
     // False leaves no element behind for the item.

@@ -6,7 +6,7 @@
 #include "engine/services/language.h"
 #include "engine/foundation/utf.h"
 
-namespace glint::product {
+namespace glint {
 
 namespace {
 std::string& CaptionStore()
@@ -30,9 +30,6 @@ void TranslateProductTexts()
     WelcomeStore() = Utf8ToUtf16(Translate("%Welcome%", false));
 }
 
-} // namespace glint::product
-
-namespace glint {
 
 int32_t TextToColor(std::string_view text, int32_t defaultValue)
 {

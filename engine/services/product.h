@@ -8,7 +8,7 @@
 
 #include "engine/services/product_keys.h"
 
-namespace glint::product {
+namespace glint {
 
 inline constexpr char kGameDescriptionFile[] = "data\\ini\\glintmarsh.ini";
 // Also the default window caption.
@@ -37,10 +37,6 @@ inline constexpr std::string_view kEngineDataKey = product_keys::kEngineData;
 const std::string& NewProfileCaption(); // "%CreateNewUser%", initially "Create new user"
 const std::u16string& WelcomeText();    // "%Welcome%"
 void TranslateProductTexts();
-
-} // namespace glint::product
-
-namespace glint {
 
 // The integer reading of data texts (decimal, or hexadecimal after "$", "x" or "0x"), as
 // 32-bit 0xAARRGGBB bits; the default when the text is not a number.

@@ -37,8 +37,8 @@ void EndServices()
 
 void StartEngineRoutines()
 {
-    SetDataArchiveExtension(product::kDataArchiveExtension);
-    SetDefaultLanguageFile(product::kDefaultLanguageFile);
+    SetDataArchiveExtension(kDataArchiveExtension);
+    SetDefaultLanguageFile(kDefaultLanguageFile);
     // The program's data is found relative to its own folder, wherever it was started from.
     std::error_code error;
     std::filesystem::current_path(ToNativePath(GetAppPath()), error);
@@ -49,7 +49,5 @@ void StartEngineRoutines()
     SetWritableFolders(std::move(writable));
     LoadLanguage("");
 }
-
-void StartProductValues() { product::TranslateProductTexts(); }
 
 } // namespace glint

@@ -1,5 +1,6 @@
-// The start-up and end steps of the engine's program-wide services, in the order the main
-// routine runs them.
+// The start-up and end steps of the engine's program-wide services, in the order the start-up
+// list (app/startup.h) runs them; the product values' step after them is
+// TranslateProductTexts (engine/services/product.h).
 #pragma once
 
 namespace glint {
@@ -9,9 +10,7 @@ void StartServices();
 void EndServices();
 // The engine routines' step: the data-archive extension, the default language file, the
 // program folder as the current folder, and the default language table. A default language
-// file that does not parse raises EngineError.
+// file that does not parse raises TEngineError.
 void StartEngineRoutines();
-// The product values' step, last: the texts translated once at start.
-void StartProductValues();
 
 } // namespace glint

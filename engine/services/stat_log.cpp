@@ -17,18 +17,18 @@ namespace {
 constexpr char kLineFormat[] = "time=%Date% %Time%;sessionid=%Session%;event_type=%EventType%;%Message%";
 constexpr char kLogFile[] = "statdata.txt";
 
-struct LogState {
+struct TLogState {
     bool sessionStarted = false;
-    std::function<LocalDateTime()> clock;
+    std::function<TLocalDateTime()> clock;
 };
 
-LogState& State()
+TLogState& State()
 {
-    static LogState state;
+    static TLogState state;
     return state;
 }
 
-LocalDateTime SystemClock()
+TLocalDateTime SystemClock()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -62,12 +62,12 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 
 void LogEvent(std::string_view eventType, std::string_view message)
 {
-    LogState& state = State();
+    TLogState& state = State();
     if (!state.sessionStarted) {
         state.sessionStarted = true;
         (void)UpdateOption("SessionID", NextSession);
     }
-    const LocalDateTime t = state.clock ? state.clock() : SystemClock();
+    const TLocalDateTime t = state.clock ? state.clock() : SystemClock();
     char date[16];
     char time[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
@@ -86,9 +86,9 @@ void LogEvent(std::string_view eventType, std::string_view message)
     (void)AppendUserLine(kLogFile, line); // a line that cannot be written is lost, said once
 }
 
-void SetLogClock(std::function<LocalDateTime()> clock) { State().clock = std::move(clock); }
+void SetLogClock(std::function<TLocalDateTime()> clock) { State().clock = std::move(clock); }
 
 void StartStatisticsLog() { State().sessionStarted = false; }
-void EndStatisticsLog() { State() = LogState(); }
+void EndStatisticsLog() { State() = TLogState(); }
 
 } // namespace glint

@@ -12,11 +12,11 @@ namespace glint {
 // Never fails; a log file that cannot be written loses the line (said once per run on stderr).
 void LogEvent(std::string_view eventType, std::string_view message);
 
-struct LocalDateTime {
+struct TLocalDateTime {
     int year, month, day, hour, minute, second, millisecond;
 };
 // The clock that stamps the lines (tests inject one; empty restores the system clock).
-void SetLogClock(std::function<LocalDateTime()> clock);
+void SetLogClock(std::function<TLocalDateTime()> clock);
 
 // Module steps: a new run starts a new session at its first event.
 void StartStatisticsLog();

@@ -21,18 +21,18 @@ namespace {
 
 constexpr char kTag[] = "files";
 
-struct FolderState {
+struct TFolderState {
     bool opened = false;
     std::set<std::string, std::less<>> said;
 };
 
-FolderState& State()
+TFolderState& State()
 {
-    static FolderState state;
+    static TFolderState state;
     return state;
 }
 
-struct Folder {
+struct TFolder {
     std::string path;  // native, no trailing "/"
     std::string error; // why there is none
 };
@@ -89,14 +89,14 @@ std::string MakeOwnFolder(const std::string& path)
     return {};
 }
 
-Folder OpenUserFolder()
+TFolder OpenUserFolder()
 {
     const std::string base = PerUserDataFolder();
     if (base.empty()) return {{}, "there is no home folder"};
     if (std::string why = MakeFolderChain(base); !why.empty()) return {{}, why};
-    const std::string maker = base + "/" + product::kMakerFolderName;
+    const std::string maker = base + "/" + kMakerFolderName;
     if (std::string why = MakeOwnFolder(maker); !why.empty()) return {{}, why};
-    const std::string own = maker + "/" + product::kProductFolderName;
+    const std::string own = maker + "/" + kProductFolderName;
     if (std::string why = MakeOwnFolder(own); !why.empty()) return {{}, why};
     return {own, {}};
 }
@@ -142,7 +142,7 @@ void LogErrorOnce(std::string_view tag, std::string_view message)
     LogError(tag, message);
 }
 
-void ResetUserFolderState() { State() = FolderState(); }
+void ResetUserFolderState() { State() = TFolderState(); }
 
 std::string ToCrLfLines(std::string_view text)
 {
@@ -165,12 +165,12 @@ std::string ToCrLfLines(std::string_view text)
 
 std::string GetUserDataPath()
 {
-    const Folder folder = OpenUserFolder();
+    const TFolder folder = OpenUserFolder();
     if (folder.path.empty()) {
         LogErrorOnce(kTag, "no user data folder (" + folder.error + "): the player's files are neither read nor written");
         return {};
     }
-    FolderState& state = State();
+    TFolderState& state = State();
     if (!state.opened) {
         state.opened = true;
         RemoveStaleSaves(folder.path);

@@ -81,26 +81,26 @@ std::string SetAside(const std::string& path, std::string& why)
     return {};
 }
 
-StoreLoad LoadPlayersFile(const std::string& path, std::string_view key)
+TStoreLoad LoadPlayersFile(const std::string& path, std::string_view key)
 {
-    if (Refused().contains(path)) return {StoreStatus::Unreadable, nullptr};
-    FileRead read = ReadRegularFile(path, kMaxUserFileBytes);
-    if (read.status == ReadStatus::Missing) return {};
-    if (read.status == ReadStatus::Unreadable) {
+    if (Refused().contains(path)) return {TStoreStatus::Unreadable, nullptr};
+    TFileRead read = ReadRegularFile(path, kMaxUserFileBytes);
+    if (read.status == TReadStatus::Missing) return {};
+    if (read.status == TReadStatus::Unreadable) {
         Refuse(path, "cannot be read (" + read.reason + ")");
-        return {StoreStatus::Unreadable, nullptr};
+        return {TStoreStatus::Unreadable, nullptr};
     }
     if (read.bytes.empty()) return {};
     std::string why;
-    if (Ref<IHierStorage> root = ParseStoreText(read.bytes, key, why)) return {StoreStatus::Loaded, root};
+    if (Ref<IHierStorage> root = ParseStoreText(read.bytes, key, why)) return {TStoreStatus::Loaded, root};
     std::string failure;
     const std::string aside = SetAside(path, failure);
     if (aside.empty()) {
         Refuse(path, "does not decipher or parse (" + why + ") and cannot be set aside (" + failure + ")");
-        return {StoreStatus::Unreadable, nullptr};
+        return {TStoreStatus::Unreadable, nullptr};
     }
     LogError(kTag, path + " does not decipher or parse (" + why + "): kept as " + aside);
-    return {StoreStatus::Broken, nullptr};
+    return {TStoreStatus::Broken, nullptr};
 }
 
 // Makes the folders between the user folder and the file, owner-only like the folder.
@@ -115,31 +115,31 @@ void MakePrivateParents(const std::string& path)
 
 } // namespace
 
-StoreLoad LoadUserStore(std::string_view fileName, std::string_view key)
+TStoreLoad LoadUserStore(std::string_view fileName, std::string_view key)
 {
     const std::optional<std::string> path = UserFilePath(fileName);
-    if (!path) return {StoreStatus::Unreadable, nullptr};
+    if (!path) return {TStoreStatus::Unreadable, nullptr};
     return LoadPlayersFile(*path, key);
 }
 
-StoreLoad LoadProgramStore(std::string_view fileName, std::string_view key)
+TStoreLoad LoadProgramStore(std::string_view fileName, std::string_view key)
 {
     if (!StaysInFolder(fileName)) {
         LogError(kTag, "refused a program file name that leaves the program folder: " + std::string(fileName));
-        return {StoreStatus::Unreadable, nullptr};
+        return {TStoreStatus::Unreadable, nullptr};
     }
     const std::string path = ResolveNativePath(GetAppPath() + ToDataPath(fileName));
-    FileRead read = ReadRegularFile(path, kMaxUserFileBytes);
-    if (read.status == ReadStatus::Missing) return {};
-    if (read.status == ReadStatus::Unreadable) {
+    TFileRead read = ReadRegularFile(path, kMaxUserFileBytes);
+    if (read.status == TReadStatus::Missing) return {};
+    if (read.status == TReadStatus::Unreadable) {
         LogErrorOnce(kTag, path + " cannot be read (" + read.reason + ")");
-        return {StoreStatus::Unreadable, nullptr};
+        return {TStoreStatus::Unreadable, nullptr};
     }
     if (read.bytes.empty()) return {};
     std::string why;
-    if (Ref<IHierStorage> root = ParseStoreText(read.bytes, key, why)) return {StoreStatus::Loaded, root};
+    if (Ref<IHierStorage> root = ParseStoreText(read.bytes, key, why)) return {TStoreStatus::Loaded, root};
     LogErrorOnce(kTag, path + " does not decipher or parse (" + why + "): ignored");
-    return {StoreStatus::Broken, nullptr};
+    return {TStoreStatus::Broken, nullptr};
 }
 
 bool SaveUserStore(std::string_view fileName, std::string_view key, std::string_view xml)
@@ -152,9 +152,9 @@ std::string ReadUserFile(std::string_view fileName)
 {
     const std::optional<std::string> path = UserFilePath(fileName);
     if (!path || Refused().contains(*path)) return {};
-    FileRead read = ReadRegularFile(*path, kMaxUserFileBytes);
-    if (read.status == ReadStatus::Unreadable) Refuse(*path, "cannot be read (" + read.reason + ")");
-    return read.status == ReadStatus::Ok ? ToCrLfLines(read.bytes) : std::string();
+    TFileRead read = ReadRegularFile(*path, kMaxUserFileBytes);
+    if (read.status == TReadStatus::Unreadable) Refuse(*path, "cannot be read (" + read.reason + ")");
+    return read.status == TReadStatus::Ok ? ToCrLfLines(read.bytes) : std::string();
 }
 
 bool WriteUserFile(std::string_view text, std::string_view fileName)
@@ -166,7 +166,7 @@ bool WriteUserFile(std::string_view text, std::string_view fileName)
         return false;
     }
     MakePrivateParents(*path);
-    if (!WriteFileAtomically(*path, ToCrLfLines(text), FileRights::OwnerOnly)) return false;
+    if (!WriteFileAtomically(*path, ToCrLfLines(text), TFileRights::OwnerOnly)) return false;
     GrantAccess(*path);
     return true;
 }

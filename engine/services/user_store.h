@@ -14,12 +14,12 @@
 //  - Every failure is one line through the log sink and a result the caller must look at.
 //
 // Typical use (the options store does the same, without the program folder's copy):
-//     StoreLoad load = LoadUserStore("highscores.dat", product::kHighScoreKey);
-//     if (load.status == StoreStatus::Missing)
-//         load = LoadProgramStore("highscores.dat", product::kHighScoreKey);
+//     TStoreLoad load = LoadUserStore("highscores.dat", kHighScoreKey);
+//     if (load.status == TStoreStatus::Missing)
+//         load = LoadProgramStore("highscores.dat", kHighScoreKey);
 //     if (load.root) ...load from load.root...
 //     ...
-//     if (!SaveUserStore("highscores.dat", product::kHighScoreKey, document->SaveToText())) ...
+//     if (!SaveUserStore("highscores.dat", kHighScoreKey, document->SaveToText())) ...
 // Nothing needs logging by the caller: each function has said what failed.
 #pragma once
 
@@ -37,7 +37,7 @@ class IHierStorage;
 // exhaust memory.
 inline constexpr std::size_t kMaxUserFileBytes = 16u << 20;
 
-enum class StoreStatus {
+enum class TStoreStatus {
     Loaded,     // deciphered and parsed: the root is the document's root element
     Missing,    // no file, or an empty one: nothing to load; a save creates it
     Unreadable, // could not be read (or a broken player's file could not be set aside): left
@@ -46,20 +46,20 @@ enum class StoreStatus {
                 // and a save makes a new one; a program-folder file stays where it is
 };
 
-struct StoreLoad {
-    StoreStatus status = StoreStatus::Missing;
+struct TStoreLoad {
+    TStoreStatus status = TStoreStatus::Missing;
     Ref<IHierStorage> root; // Loaded only
 };
 
 // Loads a player's file from the user data folder. key: the cipher key of the file's
 // hexadecimal form ("" for plain XML, as "records.dat"). fileName may name a sub-folder
 // ("preview\x"), never one outside the user folder.
-[[nodiscard]] StoreLoad LoadUserStore(std::string_view fileName, std::string_view key);
+[[nodiscard]] TStoreLoad LoadUserStore(std::string_view fileName, std::string_view key);
 
 // Loads a file the program folder ships (the program folder's "highscores.dat" until the
 // player's folder has one). It is read by the same rules, but never renamed or set aside, and
 // nothing about it holds back a save of the player's file of the same name.
-[[nodiscard]] StoreLoad LoadProgramStore(std::string_view fileName, std::string_view key);
+[[nodiscard]] TStoreLoad LoadProgramStore(std::string_view fileName, std::string_view key);
 
 // Saves the XML text as a player's file: enciphered with the key into its hexadecimal form
 // (plain with ""), as lines ending in CR LF, replaced atomically. False (logged) when the file

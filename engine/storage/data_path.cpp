@@ -53,9 +53,9 @@ long ZCALLBACK ZipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     // Offsets come from the archive's own headers: refuse those that do not fit.
     if (offset > static_cast<ZPOS64_T>(INT64_MAX)) return -1;
-    SeekOrigin from = SeekOrigin::Begin;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR) from = SeekOrigin::Current;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END) from = SeekOrigin::End;
+    TSeekOrigin from = TSeekOrigin::Begin;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) from = TSeekOrigin::Current;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END) from = TSeekOrigin::End;
     else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
     return static_cast<TStream*>(stream)->Seek(static_cast<int64_t>(offset), from) < 0 ? -1 : 0;
 }
@@ -76,8 +76,6 @@ struct TResourceReader::Archive {
 };
 
 void SetDataArchiveExtension(std::string_view extension) { ArchiveExtension() = std::string(extension); }
-
-std::string GetDataArchiveExtension() { return ArchiveExtension(); }
 
 std::string NormalizeDataPath(std::string_view path)
 {
@@ -101,7 +99,7 @@ TResourceReader::TResourceReader(std::string root) : m_root(std::move(root))
     std::unique_ptr<TStream> stream;
     std::string source;
     if (StartsWithText(m_root, kResourcePrefix)) {
-        const ProgramResource* resource = FindProgramResource(std::string_view(m_root).substr(kResourcePrefix.size()));
+        const TProgramResource* resource = FindProgramResource(std::string_view(m_root).substr(kResourcePrefix.size()));
         if (resource == nullptr) return;
         stream = std::make_unique<TMemoryStream>(
             std::string(reinterpret_cast<const char*>(resource->bytes), resource->size));
@@ -198,9 +196,9 @@ std::unique_ptr<TStream> OpenDataStream(std::string_view path, bool forReading)
     const bool resource = StartsWithText(dataPath, kResourcePrefix);
     if (!forReading) {
         if (resource) return nullptr;
-        if (!IsWritableLocation(dataPath)) throw EngineError("refused to create a file outside the program and user folders: " + dataPath);
+        if (!IsWritableLocation(dataPath)) throw TEngineError("refused to create a file outside the program and user folders: " + dataPath);
         std::unique_ptr<TStream> stream = TFileStream::Create(ResolveNativePath(dataPath));
-        if (!stream) throw EngineError("cannot create file " + dataPath);
+        if (!stream) throw TEngineError("cannot create file " + dataPath);
         return stream;
     }
 

@@ -17,14 +17,13 @@ class TStream;
 
 // The extension of archives that stand in for folders, with its dot (".kdt"); none at first.
 void SetDataArchiveExtension(std::string_view extension);
-std::string GetDataArchiveExtension();
 
 // "/" made "\" and every "%apppath%" (exact case) replaced by the program folder.
 std::string NormalizeDataPath(std::string_view path);
 
 // Reading: the stream of the file, or nothing; never raises. Writing: creates the file (an
 // existing one is truncated), nothing for a "res:" path; a file that cannot be created raises
-// EngineError.
+// TEngineError.
 std::unique_ptr<TStream> OpenDataStream(std::string_view path, bool forReading);
 // The whole file, or "" when it cannot be opened or read.
 std::string ReadDataFile(std::string_view path);

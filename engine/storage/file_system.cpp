@@ -123,7 +123,7 @@ std::string GetCurrentFolder()
 
 bool CreateFolderChain(std::string_view path)
 {
-    if (path.empty()) throw EngineError("CreateFolderChain: empty path");
+    if (path.empty()) throw TEngineError("CreateFolderChain: empty path");
     const std::string native = ResolveNativePath(path);
     // Each prefix that ends at a separator, then the whole path; existing ones are skipped.
     // The file-system root needs no creating.
@@ -139,7 +139,9 @@ bool CreateFolderChain(std::string_view path)
         if (end == std::string::npos) break;
     }
     struct stat info {};
-    return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    LogError(kTag, "not a folder: " + native);
+    return false;
 }
 
 namespace {
@@ -193,7 +195,7 @@ FileFaultHook& FaultHook()
 }
 
 // True when the seam fails this call; errno then holds the injected error.
-bool Injected(FileCall call)
+bool Injected(TFileCall call)
 {
     if (!FaultHook()) return false;
     const int error = FaultHook()(call);
@@ -258,16 +260,16 @@ int RemoveStaleTemporaryFiles(const std::string& nativeFolder)
     return removed;
 }
 
-FileRead ReadRegularFile(const std::string& nativePath, std::size_t maxBytes)
+TFileRead ReadRegularFile(const std::string& nativePath, std::size_t maxBytes)
 {
-    FileRead result;
+    TFileRead result;
     auto unreadable = [&result](std::string reason) {
-        result.status = ReadStatus::Unreadable;
+        result.status = TReadStatus::Unreadable;
         result.reason = std::move(reason);
         return std::move(result);
     };
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
-    const int fd = Injected(FileCall::OpenRead)
+    const int fd = Injected(TFileCall::OpenRead)
                        ? -1
                        : ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -297,7 +299,7 @@ FileRead ReadRegularFile(const std::string& nativePath, std::size_t maxBytes)
             if (bytes.size() > maxBytes) break;
             bytes.resize(std::min(maxBytes + 1, bytes.size() * 2));
         }
-        const ssize_t got = Injected(FileCall::Read) ? -1 : ::read(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t got = Injected(TFileCall::Read) ? -1 : ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             const std::string why = ErrorText();
@@ -310,12 +312,12 @@ FileRead ReadRegularFile(const std::string& nativePath, std::size_t maxBytes)
     ::close(fd);
     if (done > maxBytes) return unreadable(tooLarge);
     bytes.resize(done);
-    result.status = ReadStatus::Ok;
+    result.status = TReadStatus::Ok;
     result.bytes = std::move(bytes);
     return result;
 }
 
-bool WriteFileAtomically(std::string_view path, std::string_view bytes, FileRights rights)
+bool WriteFileAtomically(std::string_view path, std::string_view bytes, TFileRights rights)
 {
     const std::string target = ResolveNativePath(path);
     if (!IsWritableLocation(target)) {
@@ -333,12 +335,12 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes, FileRigh
 
     // A hidden name of our own beside the target; O_EXCL so that no other file is reused.
     static unsigned counter = 0;
-    const mode_t createMode = rights == FileRights::OwnerOnly ? 0600 : 0666;
+    const mode_t createMode = rights == TFileRights::OwnerOnly ? 0600 : 0666;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + TemporaryName(name, ++counter);
-        fd = Injected(FileCall::OpenWrite)
+        fd = Injected(TFileCall::OpenWrite)
                  ? -1
                  : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST) break;
@@ -350,7 +352,7 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes, FileRigh
         ::unlink(temp.c_str());
         return fail(what);
     };
-    if (rights == FileRights::OwnerOnly) {
+    if (rights == TFileRights::OwnerOnly) {
         // The umask cannot widen 0600, but a looser old file must not pass its rights on.
         ::fchmod(fd, 0600);
     } else {
@@ -359,21 +361,21 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes, FileRigh
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = Injected(FileCall::Write) ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = Injected(TFileCall::Write) ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return abandon(ErrorText());
         if (put == 0) return abandon("nothing written");
         done += static_cast<std::size_t>(put);
     }
-    if (Injected(FileCall::Sync) || ::fsync(fd) != 0) return abandon(ErrorText());
+    if (Injected(TFileCall::Sync) || ::fsync(fd) != 0) return abandon(ErrorText());
     // close can report a deferred write error (network file systems): the file is then unsure.
-    int closeError = Injected(FileCall::Close) ? errno : 0;
+    int closeError = Injected(TFileCall::Close) ? errno : 0;
     if (::close(fd) != 0 && closeError == 0) closeError = errno;
     if (closeError != 0) {
         ::unlink(temp.c_str());
         return fail(std::strerror(closeError));
     }
-    if (Injected(FileCall::Rename) || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (Injected(TFileCall::Rename) || ::rename(temp.c_str(), target.c_str()) != 0) {
         const std::string why = ErrorText();
         ::unlink(temp.c_str());
         return fail(why);

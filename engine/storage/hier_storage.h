@@ -19,11 +19,17 @@ class TXMLDocument; // the document shared by the storages of one XML tree
 
 // A node of an XML document as storages hand it to each other. Opaque outside the XML
 // storage; valid while a storage of its document holds the document.
-struct XmlNodeHandle {
+struct TXmlNodeHandle {
     void* node = nullptr;
     explicit operator bool() const { return node != nullptr; }
-    friend bool operator==(XmlNodeHandle, XmlNodeHandle) = default;
+    friend bool operator==(TXmlNodeHandle, TXmlNodeHandle) = default;
 };
+
+// The one rule for the element and attribute names the program writes (storage and options):
+// an ASCII letter, "_" or ":" first, then also digits, "-" and "."; names that begin with
+// "xml" in any case are reserved by XML and refused. A name outside the ASCII subset would
+// be written into a document that other readers may refuse.
+bool IsXmlName(std::string_view name);
 
 // One element. Operations are in their fixed order. "Value" means a variant holding a UTF-8
 // text; writers take any variant by its text form, and a text that is not well-formed UTF-8
@@ -36,12 +42,12 @@ public:
     virtual std::string GetAttributeName(int index) = 0;
     // The index-th attribute's value, else the default; a result equal to the default
     // (compared as texts) is asked of the fall-back storage by the attribute's name.
-    virtual Variant GetAttributeValue(int index, const Variant& defaultValue) = 0;
+    virtual TVariant GetAttributeValue(int index, const TVariant& defaultValue) = 0;
     // The named attribute's value, else the default; a result equal to the default (compared
     // as texts) is asked of the fall-back storage, which gives its own value or the default.
-    virtual Variant GetAttribute(std::string_view name, const Variant& defaultValue) = 0;
-    virtual void SetAttributeValue(int index, const Variant& value) = 0;
-    virtual void SetAttribute(std::string_view name, const Variant& value) = 0;
+    virtual TVariant GetAttribute(std::string_view name, const TVariant& defaultValue) = 0;
+    virtual void SetAttributeValue(int index, const TVariant& value) = 0;
+    virtual void SetAttribute(std::string_view name, const TVariant& value) = 0;
     virtual void RemoveAttribute(std::string_view name) = 0;
     // Appends a new empty child element; nothing when the name is not a valid XML name.
     virtual Ref<IHierStorage> AddChild(std::string_view name) = 0;
@@ -53,12 +59,12 @@ public:
     virtual Ref<IHierStorage> GetChild(std::string_view name, int index) = 0;
     // The first child element of that tag; the fall-back storage is not asked.
     virtual Ref<IHierStorage> FindChild(std::string_view name) = 0;
-    virtual Variant GetText() = 0;
-    virtual void SetText(const Variant& value) = 0;
+    virtual TVariant GetText() = 0;
+    virtual void SetText(const TVariant& value) = 0;
     // GetText of GetChild(name, 0); an empty variant when there is no such child.
-    virtual Variant GetChildText(std::string_view name) = 0;
+    virtual TVariant GetChildText(std::string_view name) = 0;
     // SetText on GetChild(name, 0), adding the child first when there is none.
-    virtual void SetChildText(std::string_view name, const Variant& value) = 0;
+    virtual void SetChildText(std::string_view name, const TVariant& value) = 0;
     // Appends a deep copy of the other storage's element as the last child; false when the
     // other is not an XML storage.
     virtual bool AppendCopy(IHierStorage* other) = 0;
@@ -68,21 +74,21 @@ public:
     // The element's own XML text. NOTE: UTF-8, like every text inside the program.
     virtual std::string GetXML() = 0;
     // The text when the element holds nothing or a single text node, else its inner XML.
-    virtual Variant GetContent() = 0;
+    virtual TVariant GetContent() = 0;
     // An XML text appends a copy of its root element; a plain text becomes the element's text.
-    // A text the XML parser rejects raises EngineError.
-    virtual void SetContent(const Variant& value) = 0;
-    virtual Variant GetChildContent(std::string_view name) = 0;
-    virtual void SetChildContent(std::string_view name, const Variant& value) = 0;
+    // A text the XML parser rejects raises TEngineError.
+    virtual void SetContent(const TVariant& value) = 0;
+    virtual TVariant GetChildContent(std::string_view name) = 0;
+    virtual void SetChildContent(std::string_view name, const TVariant& value) = 0;
     // "/"-separated steps, each matching a child's tag or its "name" attribute without regard
     // to case; with a list tag, the children of the first child of that tag are tried first.
     // An empty path gives this storage.
     virtual Ref<IHierStorage> FindPath(std::string_view path, std::string_view listTag) = 0;
     // Attaches the storage to a node of a document and opens the node's fall-back storage;
-    // a fall-back file that does not parse raises EngineError and leaves the storage as it was.
-    virtual void Bind(XmlNodeHandle node, TXMLDocument* document) = 0;
+    // a fall-back file that does not parse raises TEngineError and leaves the storage as it was.
+    virtual void Bind(TXmlNodeHandle node, TXMLDocument* document) = 0;
     virtual void Unbind() = 0;
-    virtual XmlNodeHandle GetNode() = 0;
+    virtual TXmlNodeHandle GetNode() = 0;
 };
 
 // The form in which one XML storage accepts another (AppendCopy, RemoveChild) and holds its
@@ -101,7 +107,7 @@ public:
     [[nodiscard]] virtual bool LoadFromText(std::string_view text) = 0;
     virtual bool LoadObject(IHierPersist* object) = 0;
     // Replaces the file (a "res:" path writes nothing): the old file stays whole until the new
-    // one is complete. A file that cannot be written raises EngineError.
+    // one is complete. A file that cannot be written raises TEngineError.
     virtual bool SaveToFile(std::string_view path) = 0;
     // The document's XML text, UTF-8.
     virtual std::string SaveToText() = 0;
@@ -121,7 +127,8 @@ public:
 // As LoadFromFile on a new storage; nothing when the file cannot be opened or does not parse.
 Ref<IHierStorage> LoadStorageFile(std::string_view path);
 // Parses the text; a text without any element (the empty text included) gives a storage bound
-// to no element; a text the XML parser rejects raises EngineError.
+// to no element; a text the XML parser rejects raises TEngineError, with no line of its own:
+// the caller that takes the failure path says what failed.
 Ref<IHierStorage> ParseStorage(std::string_view text);
 // A new document with one empty root element; nothing when the name is not a valid XML name.
 Ref<IHierStorageRoot> NewStorage(std::string_view rootName);
@@ -130,23 +137,23 @@ Ref<IHierStorageRoot> NewStorage(std::string_view rootName);
 // XML; otherwise the file holds the hexadecimal text of the enciphered UTF-8 XML).
 //
 // Nothing without a file; a file that cannot be read gives a storage bound to no element;
-// a text that does not parse raises EngineError.
+// a text that does not parse raises TEngineError.
 Ref<IHierStorage> OpenStorageSpec(std::string_view spec);
 // Writes the storage's whole document to the storage spec's file (relative to the current folder),
 // creating the missing folders. The old file stays whole until the new one is complete; a
-// file that cannot be written raises EngineError. Nothing is written without a file.
+// file that cannot be written raises TEngineError. Nothing is written without a file.
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec);
 
 // The engine's own data files (the game description, resource lists, language files): read
 // whole by the data-path rules, deciphered from the hexadecimal form when a key is given, and
 // parsed. On failure root is nothing and fault completes the caller's one line after the
 // file's name ("is missing or cannot be opened", "does not decipher ...", "is not XML: ...").
-struct DataDocument {
+struct TDataDocument {
     Ref<IHierStorage> root;
     std::string fault;
     bool missing = false; // the file could not be opened at all
 };
-[[nodiscard]] DataDocument ReadDataDocument(std::string_view path, std::string_view key);
+[[nodiscard]] TDataDocument ReadDataDocument(std::string_view path, std::string_view key);
 
 // The text in the code page of window titles, which on this system is UTF-8.
 std::string WideToAnsi(std::u16string_view wide);

@@ -6,19 +6,19 @@ namespace glint {
 
 namespace {
 
-std::span<const ProgramResource>& Table()
+std::span<const TProgramResource>& Table()
 {
-    static std::span<const ProgramResource> table;
+    static std::span<const TProgramResource> table;
     return table;
 }
 
 } // namespace
 
-void SetProgramResources(std::span<const ProgramResource> table) { Table() = table; }
+void SetProgramResources(std::span<const TProgramResource> table) { Table() = table; }
 
-const ProgramResource* FindProgramResource(std::string_view name)
+const TProgramResource* FindProgramResource(std::string_view name)
 {
-    for (const ProgramResource& resource : Table()) {
+    for (const TProgramResource& resource : Table()) {
         if (SameTextAscii(resource.name, name)) return &resource;
     }
     return nullptr;

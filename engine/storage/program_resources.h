@@ -9,18 +9,18 @@
 
 namespace glint {
 
-struct ProgramResource {
+struct TProgramResource {
     const char* name;
     const unsigned char* bytes;
     std::size_t size;
 };
 
 // The table stays owned by the caller (the generated one is static) and must outlive its use.
-void SetProgramResources(std::span<const ProgramResource> table);
+void SetProgramResources(std::span<const TProgramResource> table);
 // By name without regard to ASCII case; nothing when the program holds none of that name.
-const ProgramResource* FindProgramResource(std::string_view name);
+const TProgramResource* FindProgramResource(std::string_view name);
 
 // Defined by the source that glint_embed_archives generates for a program: its table.
-std::span<const ProgramResource> EmbeddedProgramResources();
+std::span<const TProgramResource> EmbeddedProgramResources();
 
 } // namespace glint

@@ -66,11 +66,11 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count)
     return count;
 }
 
-int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin)
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     int64_t base = 0;
-    if (origin == SeekOrigin::Current) base = static_cast<int64_t>(m_position);
-    else if (origin == SeekOrigin::End) base = static_cast<int64_t>(m_bytes.size());
+    if (origin == TSeekOrigin::Current) base = static_cast<int64_t>(m_position);
+    else if (origin == TSeekOrigin::End) base = static_cast<int64_t>(m_bytes.size());
     // Offsets come from archive headers; keep the sum from overflowing.
     if (offset > 0 && base > INT64_MAX - offset) return -1;
     const int64_t target = base + offset;
@@ -118,9 +118,9 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count)
     return done;
 }
 
-int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin)
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const int whence = origin == TSeekOrigin::Begin ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
     const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     return result < 0 ? -1 : static_cast<int64_t>(result);
 }
@@ -161,13 +161,13 @@ std::size_t TBufferedFileStream::Read(void* buffer, std::size_t count)
 
 std::size_t TBufferedFileStream::Write(const void*, std::size_t) { return 0; }
 
-int64_t TBufferedFileStream::Seek(int64_t offset, SeekOrigin origin)
+int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     // The file is ahead of the reader by what the buffer still holds.
     const auto ahead = static_cast<int64_t>(m_filled - m_next);
-    if (origin == SeekOrigin::Current) {
+    if (origin == TSeekOrigin::Current) {
         if (offset == 0) {
-            const int64_t filePosition = TFileStream::Seek(0, SeekOrigin::Current);
+            const int64_t filePosition = TFileStream::Seek(0, TSeekOrigin::Current);
             return filePosition < 0 ? -1 : filePosition - ahead;
         }
         if (offset < INT64_MIN + ahead) return -1;

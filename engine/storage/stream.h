@@ -11,7 +11,7 @@
 
 namespace glint {
 
-enum class SeekOrigin { Begin, Current, End };
+enum class TSeekOrigin { Begin, Current, End };
 
 class TStream {
 public:
@@ -26,11 +26,11 @@ public:
     virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
     // The new position, or -1 when the seek is refused (a position below 0). A position past
     // the end is allowed; reads there give 0 bytes.
-    virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
     // Size in bytes; -1 when it cannot be had.
     virtual int64_t GetSize() = 0;
 
-    int64_t GetPosition() { return Seek(0, SeekOrigin::Current); }
+    int64_t GetPosition() { return Seek(0, TSeekOrigin::Current); }
 };
 
 // Everything from the current position to the end; nothing when reading fails or stops short.
@@ -44,7 +44,7 @@ public:
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
-    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t GetSize() override { return static_cast<int64_t>(m_bytes.size()); }
 
     const std::string& Bytes() const { return m_bytes; }
@@ -64,7 +64,7 @@ public:
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
-    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t GetSize() override;
 
 protected:
@@ -86,7 +86,7 @@ public:
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
-    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
 
 private:
     explicit TBufferedFileStream(int fd) : TFileStream(fd) {}

@@ -130,7 +130,7 @@ std::string ConvertToUtf8(std::string_view bytes, std::string_view encoding)
     return out;
 }
 
-DecodedXmlText DecodeXmlText(std::string_view bytes)
+TDecodedXmlText DecodeXmlText(std::string_view bytes)
 {
     const std::size_t open = bytes.find("<?");
     if (open != std::string_view::npos) {
@@ -138,11 +138,11 @@ DecodedXmlText DecodeXmlText(std::string_view bytes)
         if (close != std::string_view::npos) {
             const std::optional<std::string> encoding = DeclaredEncoding(bytes.substr(open + 2, close - open - 2));
             if (encoding && !SameTextAscii(*encoding, "utf-8")) {
-                return {DecodedXmlText::Form::Converted, ConvertToUtf8(bytes, *encoding)};
+                return {TDecodedXmlText::Form::Converted, ConvertToUtf8(bytes, *encoding)};
             }
         }
     }
-    return {IsWellFormedUtf8Quickly(bytes) ? DecodedXmlText::Form::Utf8 : DecodedXmlText::Form::Invalid, {}};
+    return {IsWellFormedUtf8Quickly(bytes) ? TDecodedXmlText::Form::Utf8 : TDecodedXmlText::Form::Invalid, {}};
 }
 
 } // namespace glint

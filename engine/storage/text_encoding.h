@@ -7,7 +7,7 @@
 
 namespace glint {
 
-struct DecodedXmlText {
+struct TDecodedXmlText {
     enum class Form {
         Utf8,      // the bytes themselves are the text
         Converted, // the bytes were in another encoding; `converted` holds the text
@@ -28,7 +28,7 @@ struct DecodedXmlText {
 // not "utf-8" in any case, the bytes are converted from that encoding; an encoding iconv does
 // not know stands for windows-1252. In every other case the bytes are taken as UTF-8, and
 // bytes that are not well-formed UTF-8 give the empty text.
-DecodedXmlText DecodeXmlText(std::string_view bytes);
+TDecodedXmlText DecodeXmlText(std::string_view bytes);
 
 // The bytes converted from the named encoding to UTF-8; windows-1252 when iconv does not know
 // the name. A byte sequence the encoding does not define becomes U+FFFD.

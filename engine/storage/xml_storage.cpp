@@ -39,31 +39,17 @@ constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_ws_pcdata_single;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
 
-pugi::xml_node ToNode(XmlNodeHandle handle) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(handle.node)); }
+pugi::xml_node ToNode(TXmlNodeHandle handle) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(handle.node)); }
 
-XmlNodeHandle ToHandle(pugi::xml_node node) { return XmlNodeHandle{node.internal_object()}; }
+TXmlNodeHandle ToHandle(pugi::xml_node node) { return TXmlNodeHandle{node.internal_object()}; }
 
 bool IsTextNode(pugi::xml_node node)
 {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// The ASCII subset of XML names. A name outside it would be written into a document that
-// could never be read back.
-bool IsValidName(std::string_view name)
-{
-    if (name.empty()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!letter && !(i > 0 && other)) return false;
-    }
-    return true;
-}
-
 // A writer's text: the variant's text form, or "" when that is not well-formed UTF-8.
-std::string WritableText(const Variant& value)
+std::string WritableText(const TVariant& value)
 {
     std::string text = value.ToText();
     if (!IsWellFormedUtf8(text)) text.clear();
@@ -71,7 +57,7 @@ std::string WritableText(const Variant& value)
 }
 
 // Read results are compared with the default as texts, as the stored values are texts.
-bool EqualsDefault(const Variant& value, const Variant& defaultValue) { return value.ToText() == defaultValue.ToText(); }
+bool EqualsDefault(const TVariant& value, const TVariant& defaultValue) { return value.ToText() == defaultValue.ToText(); }
 
 std::string PrintNode(pugi::xml_node node)
 {
@@ -108,7 +94,7 @@ pugi::xml_node FirstChildElement(pugi::xml_node node, std::string_view name)
     return {};
 }
 
-struct DepthCheck : pugi::xml_tree_walker {
+struct TDepthCheck : pugi::xml_tree_walker {
     bool tooDeep = false;
     bool for_each(pugi::xml_node&) override
     {
@@ -118,6 +104,18 @@ struct DepthCheck : pugi::xml_tree_walker {
 };
 
 } // namespace
+
+bool IsXmlName(std::string_view name)
+{
+    if (name.empty()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other)) return false;
+    }
+    return !(name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l');
+}
 
 // The document shared by every storage bound to one of its nodes. It knows those storages so
 // that removing a node can unbind the storages that stood for it or for a node below it.
@@ -152,16 +150,16 @@ private:
 
 namespace {
 
-struct ParsedText {
+struct TParsedText {
     Ref<TXMLDocument> document; // nothing: the text was rejected
     std::string error;
     bool HasRoot() const { return document && document->document.document_element(); }
 };
 
 // The encoding rules, then the parse. A document without any element is a parsed document.
-ParsedText ParseText(std::string_view bytes, int fallbackDepth = 0)
+TParsedText ParseText(std::string_view bytes, int fallbackDepth = 0)
 {
-    const DecodedXmlText decoded = DecodeXmlText(bytes);
+    const TDecodedXmlText decoded = DecodeXmlText(bytes);
     const std::string_view text = decoded.Text(bytes);
     Ref<TXMLDocument> document(new TXMLDocument());
     document->fallbackDepth = fallbackDepth;
@@ -171,10 +169,10 @@ ParsedText ParseText(std::string_view bytes, int fallbackDepth = 0)
     if (!result) {
         return {nullptr, std::string(result.description()) + " at offset " + std::to_string(result.offset)};
     }
-    DepthCheck depth;
+    TDepthCheck depth;
     document->document.traverse(depth);
     if (depth.tooDeep) return {nullptr, "elements nested deeper than " + std::to_string(kMaxXmlDepth)};
-    if (decoded.form == DecodedXmlText::Form::Converted) {
+    if (decoded.form == TDecodedXmlText::Form::Converted) {
         // The document now holds Unicode and is written back as UTF-8; a declaration that
         // still named the old encoding would have the text converted a second time on load.
         pugi::xml_node declaration = document->document.first_child();
@@ -210,35 +208,35 @@ public:
 
     std::string GetAttributeName(int index) override { return AttributeAt(index).name(); }
 
-    Variant GetAttributeValue(int index, const Variant& defaultValue) override
+    TVariant GetAttributeValue(int index, const TVariant& defaultValue) override
     {
         const pugi::xml_attribute a = AttributeAt(index);
         if (!a) return defaultValue;
-        Variant result(std::string(a.value()));
+        TVariant result(std::string(a.value()));
         if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(a.name(), defaultValue);
         return result;
     }
 
-    Variant GetAttribute(std::string_view name, const Variant& defaultValue) override
+    TVariant GetAttribute(std::string_view name, const TVariant& defaultValue) override
     {
         const pugi::xml_attribute a = FindAttribute(m_node, name);
-        Variant result = a ? Variant(std::string(a.value())) : defaultValue;
+        TVariant result = a ? TVariant(std::string(a.value())) : defaultValue;
         if (m_fallback && EqualsDefault(result, defaultValue)) result = m_fallback->GetAttribute(name, defaultValue);
         return result;
     }
 
-    void SetAttributeValue(int index, const Variant& value) override
+    void SetAttributeValue(int index, const TVariant& value) override
     {
         pugi::xml_attribute a = AttributeAt(index);
         if (a) SetAttributeText(a, value);
     }
 
-    void SetAttribute(std::string_view name, const Variant& value) override
+    void SetAttribute(std::string_view name, const TVariant& value) override
     {
         if (m_node.type() != pugi::node_element) return;
         pugi::xml_attribute a = FindAttribute(m_node, name);
         if (!a) {
-            if (!IsValidName(name)) {
+            if (!IsXmlName(name)) {
                 LogError(kTag, "not an attribute name: \"" + std::string(name) + "\"");
                 return;
             }
@@ -259,7 +257,7 @@ public:
     Ref<IHierStorage> AddChild(std::string_view name) override
     {
         if (m_node.type() != pugi::node_element) return nullptr;
-        if (!IsValidName(name)) {
+        if (!IsXmlName(name)) {
             LogError(kTag, "not an element name: \"" + std::string(name) + "\"");
             return nullptr;
         }
@@ -296,17 +294,17 @@ public:
         return c ? MakeStorage(c) : nullptr;
     }
 
-    Variant GetText() override
+    TVariant GetText() override
     {
-        if (IsTextNode(m_node)) return Variant(std::string(m_node.value()));
+        if (IsTextNode(m_node)) return TVariant(std::string(m_node.value()));
         std::string text;
         for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
             if (IsTextNode(c)) text += c.value();
         }
-        return Variant(std::move(text));
+        return TVariant(std::move(text));
     }
 
-    void SetText(const Variant& value) override
+    void SetText(const TVariant& value) override
     {
         const std::string text = WritableText(value);
         if (IsTextNode(m_node)) {
@@ -325,13 +323,13 @@ public:
         }
     }
 
-    Variant GetChildText(std::string_view name) override
+    TVariant GetChildText(std::string_view name) override
     {
         const Ref<IHierStorage> child = GetChild(name, 0);
-        return child ? child->GetText() : Variant();
+        return child ? child->GetText() : TVariant();
     }
 
-    void SetChildText(std::string_view name, const Variant& value) override
+    void SetChildText(std::string_view name, const TVariant& value) override
     {
         if (const Ref<IHierStorage> child = OwnChildOrNew(name)) child->SetText(value);
     }
@@ -357,16 +355,16 @@ public:
 
     std::string GetXML() override { return m_node ? PrintNode(m_node) : std::string(); }
 
-    Variant GetContent() override
+    TVariant GetContent() override
     {
         const pugi::xml_node first = m_node.first_child();
         if (!first || (!first.next_sibling() && IsTextNode(first))) return GetText();
         std::string inner;
         for (pugi::xml_node c = first; c; c = c.next_sibling()) inner += PrintNode(c);
-        return Variant(std::move(inner));
+        return TVariant(std::move(inner));
     }
 
-    void SetContent(const Variant& value) override
+    void SetContent(const TVariant& value) override
     {
         const Ref<IHierStorage> parsed = ParseStorage(WritableText(value));
         if (parsed->GetNode()) {
@@ -376,13 +374,13 @@ public:
         }
     }
 
-    Variant GetChildContent(std::string_view name) override
+    TVariant GetChildContent(std::string_view name) override
     {
         const Ref<IHierStorage> child = GetChild(name, 0);
-        return child ? child->GetContent() : Variant();
+        return child ? child->GetContent() : TVariant();
     }
 
-    void SetChildContent(std::string_view name, const Variant& value) override
+    void SetChildContent(std::string_view name, const TVariant& value) override
     {
         if (const Ref<IHierStorage> child = OwnChildOrNew(name)) child->SetContent(value);
     }
@@ -405,7 +403,7 @@ public:
         return current ? MakeStorage(current) : nullptr;
     }
 
-    void Bind(XmlNodeHandle handle, TXMLDocument* document) override
+    void Bind(TXmlNodeHandle handle, TXMLDocument* document) override
     {
         const pugi::xml_node node = ToNode(handle);
         if (!node || document == nullptr) {
@@ -442,13 +440,13 @@ public:
         ForgetCursors();
     }
 
-    XmlNodeHandle GetNode() override { return ToHandle(m_node); }
+    TXmlNodeHandle GetNode() override { return ToHandle(m_node); }
 
     // --- IHierStorageRoot ---
 
     bool New(std::string_view rootName) override
     {
-        if (!IsValidName(rootName)) {
+        if (!IsXmlName(rootName)) {
             LogError(kTag, "not an element name: \"" + std::string(rootName) + "\"");
             return false;
         }
@@ -484,7 +482,7 @@ public:
     {
         const std::string dataPath = NormalizeDataPath(path);
         if (StartsWithText(dataPath, "res:")) return true;
-        if (!WriteFileAtomically(dataPath, SaveToText())) throw EngineError("cannot write storage file " + dataPath);
+        if (!WriteFileAtomically(dataPath, SaveToText())) throw TEngineError("cannot write storage file " + dataPath);
         return true;
     }
 
@@ -516,7 +514,7 @@ public:
     pugi::xml_node Node() const { return m_node; }
 
 private:
-    static void SetAttributeText(pugi::xml_attribute a, const Variant& value)
+    static void SetAttributeText(pugi::xml_attribute a, const TVariant& value)
     {
         const std::string text = WritableText(value);
         a.set_value(text.c_str());
@@ -600,7 +598,7 @@ private:
 
     [[nodiscard]] bool BindParsed(std::string_view bytes, std::string_view source)
     {
-        ParsedText parsed = ParseText(bytes);
+        TParsedText parsed = ParseText(bytes);
         if (!parsed.document) {
             LogError(kTag, std::string(source) + " does not parse: " + parsed.error);
             return false;
@@ -662,11 +660,9 @@ namespace {
 
 Ref<IHierStorage> ParseAtDepth(std::string_view text, int fallbackDepth)
 {
-    ParsedText parsed = ParseText(text, fallbackDepth);
-    if (!parsed.document) {
-        LogError(kTag, "XML text does not parse: " + parsed.error);
-        throw EngineError("XML text does not parse: " + parsed.error);
-    }
+    TParsedText parsed = ParseText(text, fallbackDepth);
+    // The caller that takes the failure path says so; a line here would say it twice.
+    if (!parsed.document) throw TEngineError("XML text does not parse: " + parsed.error);
     Ref<TXMLStorage> storage(new TXMLStorage());
     if (parsed.HasRoot()) storage->Bind(ToHandle(parsed.document->document.document_element()), parsed.document.Get());
     return storage;
@@ -692,28 +688,28 @@ Ref<IHierStorageRoot> NewStorage(std::string_view rootName)
 
 namespace {
 
-struct StorageSpec {
+struct TStorageSpec {
     std::string file;
     std::string key;
 };
 
-std::optional<StorageSpec> ReadSpec(std::string_view spec)
+std::optional<TStorageSpec> ReadSpec(std::string_view spec)
 {
     std::optional<std::string> file = FindParam(spec, "file", '\\', '=');
     if (!file || file->empty()) return std::nullopt;
-    return StorageSpec{std::move(*file), FindParam(spec, "cryptkey", '\\', '=').value_or(std::string())};
+    return TStorageSpec{std::move(*file), FindParam(spec, "cryptkey", '\\', '=').value_or(std::string())};
 }
 
 Ref<IHierStorage> OpenSpec(std::string_view spec, int fallbackDepth)
 {
-    const std::optional<StorageSpec> parts = ReadSpec(spec);
+    const std::optional<TStorageSpec> parts = ReadSpec(spec);
     if (!parts) return nullptr;
     std::string text = ReadDataFile(parts->file);
     if (!parts->key.empty()) text = TCipher_Xtea(parts->key).Code(text, TCipher::kDecipher, TCipher::kHexFormat);
     try {
         return ParseAtDepth(text, fallbackDepth);
-    } catch (const EngineError& error) {
-        throw EngineError("storage file " + parts->file + ": " + error.what());
+    } catch (const TEngineError& error) {
+        throw TEngineError("storage file " + parts->file + ": " + error.what());
     }
 }
 
@@ -723,7 +719,7 @@ Ref<IHierStorage> OpenStorageSpec(std::string_view spec) { return OpenSpec(spec,
 
 void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
 {
-    const std::optional<StorageSpec> parts = ReadSpec(spec);
+    const std::optional<TStorageSpec> parts = ReadSpec(spec);
     if (!parts) return;
     const Ref<IHierStorageRoot> root = Query<IHierStorageRoot>(storage);
     if (!root) {
@@ -739,7 +735,7 @@ void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
     const std::string folder = cut == std::string::npos ? "" : file.substr(0, cut);
     const std::string chain = file.front() == '\\' ? folder : GetCurrentFolder() + "\\" + folder;
     if (!chain.empty()) CreateFolderChain(chain);
-    if (!WriteFileAtomically(file, text)) throw EngineError("cannot write storage file " + file);
+    if (!WriteFileAtomically(file, text)) throw TEngineError("cannot write storage file " + file);
 }
 
 namespace {
@@ -764,9 +760,9 @@ bool LooksDeciphered(std::string_view text)
 
 } // namespace
 
-DataDocument ReadDataDocument(std::string_view path, std::string_view key)
+TDataDocument ReadDataDocument(std::string_view path, std::string_view key)
 {
-    DataDocument result;
+    TDataDocument result;
     std::unique_ptr<TStream> stream = OpenDataStream(path, true);
     if (!stream) {
         result.missing = true;
@@ -790,11 +786,11 @@ DataDocument ReadDataDocument(std::string_view path, std::string_view key)
             return result;
         }
     }
-    if (DecodeXmlText(text).form == DecodedXmlText::Form::Invalid) {
+    if (DecodeXmlText(text).form == TDecodedXmlText::Form::Invalid) {
         result.fault = "is not XML: not well-formed UTF-8";
         return result;
     }
-    ParsedText parsed = ParseText(text);
+    TParsedText parsed = ParseText(text);
     if (!parsed.document) {
         result.fault = "is not XML: " + parsed.error;
         return result;

@@ -120,9 +120,9 @@ bool TSurface::GetStatistics(IParamCollection* params, int threshold)
             else ++opaque;
         }
     }
-    params->SetValue("PixelsCount", Variant(static_cast<int32_t>(int64_t{m_width} * m_height)));
-    params->SetValue("TransparentCount", Variant(transparent));
-    params->SetValue("OpaqueCount", Variant(opaque));
+    params->SetValue("PixelsCount", TVariant(static_cast<int32_t>(int64_t{m_width} * m_height)));
+    params->SetValue("TransparentCount", TVariant(transparent));
+    params->SetValue("OpaqueCount", TVariant(opaque));
     return true;
 }
 

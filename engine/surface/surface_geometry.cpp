@@ -21,7 +21,7 @@ constexpr int64_t kCentreLimit = int64_t{1} << 20;
 constexpr int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
 
 // trunc(65536 / scale), saturated to 32 bits.
-int64_t StepOf(double scale) { return RoundHalfEven(std::trunc(65536.0 / scale)); }
+int64_t StepOf(double scale) { return TruncSaturate(65536.0 / scale); }
 
 bool UsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
 

@@ -23,7 +23,7 @@ int& RecordCounter()
 
 std::string TextOf(IParamCollection* params, std::string_view name, std::string_view otherwise)
 {
-    return params->GetValue(name, Variant(otherwise)).ToText();
+    return params->GetValue(name, TVariant(otherwise)).ToText();
 }
 
 // A record of the player's own: "Const" records belong to the table, not to a player.
@@ -50,12 +50,12 @@ void TRecord::Init()
 
 void TRecord::SetInitParam(const std::string& name, const std::string& value)
 {
-    if (name == "param") m_params->SetValue(value, Variant());
+    if (name == "param") m_params->SetValue(value, TVariant());
 }
 
 int TRecord::GetScore()
 {
-    Ref<IParam> score = m_params->GetParam(Variant("Score"));
+    Ref<IParam> score = m_params->GetParam(TVariant("Score"));
     return score ? score->GetValue().ToInt().value_or(-1) : -1;
 }
 
@@ -68,10 +68,10 @@ void TRecord::LoadFromStorage(IHierStorage* element)
     for (int i = 0; i < count; ++i) {
         Ref<IHierStorage> param = params->GetChild("param", i);
         if (!param) continue;
-        const std::string name = param->GetAttribute("name", Variant("")).ToText();
+        const std::string name = param->GetAttribute("name", TVariant("")).ToText();
         if (name.empty()) continue;
-        if (Ref<IParam> own = m_params->GetParam(Variant(name)))
-            own->SetValue(Variant(Translate(param->GetText().ToText(), false)));
+        if (Ref<IParam> own = m_params->GetParam(TVariant(name)))
+            own->SetValue(TVariant(Translate(param->GetText().ToText(), false)));
     }
 }
 
@@ -80,11 +80,11 @@ void TRecord::SaveToStorage(IHierStorage* element)
     TPersistObject::SaveToStorage(element);
     Ref<IHierStorage> params = element->AddChild("params");
     for (int i = 0; i < m_params->GetCount(); ++i) {
-        Ref<IParam> param = m_params->GetParam(Variant(i));
+        Ref<IParam> param = m_params->GetParam(TVariant(i));
         Ref<IHierStorage> child = params->AddChild("param");
-        child->SetAttribute("name", Variant(param->GetName()));
+        child->SetAttribute("name", TVariant(param->GetName()));
         // Loading translates the text: the value must come back as it is, not as a macro.
-        child->SetText(Variant(ProtectFromTranslation(param->GetValue().ToText())));
+        child->SetText(TVariant(ProtectFromTranslation(param->GetValue().ToText())));
     }
 }
 
@@ -99,7 +99,7 @@ void TRecordCollection::AppendRecord(Ref<IRecord> record)
 
 void TRecordCollection::MoveRecord(IRecord* record, int position)
 {
-    if (record) Items().MoveItem(record->GetName(), Variant(position), false);
+    if (record) Items().MoveItem(record->GetName(), TVariant(position), false);
 }
 
 // --- TRecordTable ---------------------------------------------------------------------------
@@ -115,7 +115,7 @@ void TRecordTable::Init()
 void TRecordTable::SetInitParam(const std::string& name, const std::string& value)
 {
     if (name == "name") SetName(value);
-    else if (name == "max_records") m_maxRecords = Variant(value).ToInt().value_or(10);
+    else if (name == "max_records") m_maxRecords = TVariant(value).ToInt().value_or(10);
     else if (name == "record_structure") m_recordStructure = value;
 }
 
@@ -124,9 +124,9 @@ bool TRecordTable::IsHighScore(int score)
     if (score <= 0) return false;
     const int count = m_records->GetCount();
     if (count < m_maxRecords) return true;
-    Ref<IRecord> last = m_records->GetRecord(Variant(count - 1));
+    Ref<IRecord> last = m_records->GetRecord(TVariant(count - 1));
     if (!last) return false;
-    Ref<IParam> lastScore = last->GetParams()->GetParam(Variant("Score"));
+    Ref<IParam> lastScore = last->GetParams()->GetParam(TVariant("Score"));
     return lastScore && score > lastScore->GetValue().ToInt().value_or(0);
 }
 
@@ -135,7 +135,7 @@ Ref<TRecord> TRecordTable::NewRecord() const { return Create<TRecord>(m_recordSt
 Ref<IRecord> TRecordTable::Add(IParamCollection* params, bool onlyForAFreePlayer)
 {
     if (!params) return nullptr;
-    Ref<IParam> given = params->GetParam(Variant("Score"));
+    Ref<IParam> given = params->GetParam(TVariant("Score"));
     if (!given) return nullptr;
     const int score = given->GetValue().ToInt().value_or(-1);
     if (score <= 0 || !IsHighScore(score)) return nullptr;
@@ -143,8 +143,8 @@ Ref<IRecord> TRecordTable::Add(IParamCollection* params, bool onlyForAFreePlayer
     Ref<TRecord> record = NewRecord();
     Ref<IParamCollection> own = record->GetParams();
     for (int i = 0; i < own->GetCount(); ++i) {
-        Ref<IParam> param = own->GetParam(Variant(i));
-        if (Ref<IParam> value = params->GetParam(Variant(param->GetName()))) param->SetValue(value->GetValue());
+        Ref<IParam> param = own->GetParam(TVariant(i));
+        if (Ref<IParam> value = params->GetParam(TVariant(param->GetName()))) param->SetValue(value->GetValue());
     }
     InsertRecord(record);
     return record;
@@ -156,7 +156,7 @@ Ref<IRecord> TRecordTable::AddRecordIfPlayerFree(IParamCollection* params) { ret
 bool TRecordTable::IsPlayerFree(std::string_view player)
 {
     for (int i = 0; i < m_records->GetCount(); ++i)
-        if (IsPlayersOwn(m_records->GetRecord(Variant(i)).Get(), player)) return false;
+        if (IsPlayersOwn(m_records->GetRecord(TVariant(i)).Get(), player)) return false;
     return true;
 }
 
@@ -164,7 +164,7 @@ bool TRecordTable::SubmitRecord(IParamCollection* params)
 {
     if (!params) return false;
     const std::string player = TextOf(params, "Player", "");
-    Ref<IParam> given = params->GetParam(Variant("Score"));
+    Ref<IParam> given = params->GetParam(TVariant("Score"));
     const std::optional<int32_t> score = given ? given->GetValue().ToInt() : std::nullopt;
     if (!score) {
         LogError(kTag, "a record submitted to " + GetName() + " has no numeric Score: not taken");
@@ -172,13 +172,13 @@ bool TRecordTable::SubmitRecord(IParamCollection* params)
     }
     if (!IsHighScore(*score)) return false;
     for (int i = 0; i < m_records->GetCount(); ++i) {
-        Ref<IRecord> record = m_records->GetRecord(Variant(i));
+        Ref<IRecord> record = m_records->GetRecord(TVariant(i));
         if (!IsPlayersOwn(record.Get(), player)) continue;
         // Replaced even by a lower score: the table holds the player's latest result.
         Ref<IParamCollection> own = record->GetParams();
         for (int p = 0; p < own->GetCount(); ++p) {
-            Ref<IParam> param = own->GetParam(Variant(p));
-            if (Ref<IParam> value = params->GetParam(Variant(param->GetName()))) param->SetValue(value->GetValue());
+            Ref<IParam> param = own->GetParam(TVariant(p));
+            if (Ref<IParam> value = params->GetParam(TVariant(param->GetName()))) param->SetValue(value->GetValue());
         }
         const bool moved = SortRecords();
         m_lastAdded = m_records->IndexOf(record->GetName());
@@ -200,7 +200,7 @@ void TRecordTable::InsertRecord(const Ref<TRecord>& record)
     SortRecords();
     m_lastAdded = m_records->IndexOf(record->GetName());
     while (m_records->GetCount() > m_maxRecords && m_records->GetCount() > 0)
-        m_records->Delete(Variant(m_records->GetCount() - 1));
+        m_records->Delete(TVariant(m_records->GetCount() - 1));
 }
 
 bool TRecordTable::SortRecords()
@@ -208,7 +208,7 @@ bool TRecordTable::SortRecords()
     const int count = m_records->GetCount();
     std::vector<int> scores;
     scores.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) scores.push_back(m_records->GetRecord(Variant(i))->GetScore());
+    for (int i = 0; i < count; ++i) scores.push_back(m_records->GetRecord(TVariant(i))->GetScore());
     bool inOrder = true;
     for (int i = 1; i < count && inOrder; ++i) inOrder = scores[i] <= scores[i - 1];
     if (inOrder) return false;
@@ -220,7 +220,7 @@ bool TRecordTable::SortRecords()
         int candidate = 0;
         for (int j = k; j >= 1; --j)
             if (scores[j] > scores[candidate]) candidate = j;
-        Ref<IRecord> record = m_records->GetRecord(Variant(candidate));
+        Ref<IRecord> record = m_records->GetRecord(TVariant(candidate));
         m_records->MoveRecord(record.Get(), count - 1);
         const int moved = scores[candidate];
         scores.erase(scores.begin() + candidate);
@@ -232,7 +232,7 @@ bool TRecordTable::SortRecords()
 TRecordTable::TLoaded TRecordTable::ReadElement(IHierStorage* element)
 {
     TLoaded loaded;
-    loaded.name = element->GetAttribute("name", Variant("")).ToText();
+    loaded.name = element->GetAttribute("name", TVariant("")).ToText();
     Ref<IHierStorage> records = element->GetChild("records", 0);
     if (!records) return loaded;
     const int count = records->GetChildCount("record");
@@ -317,12 +317,12 @@ bool THighScores::SubmitRecord(IParamCollection* params, std::string_view tableN
 
 void THighScores::ClearAll()
 {
-    for (int i = 0; i < m_tables->GetCount(); ++i) m_tables->GetTable(Variant(i))->Clear();
+    for (int i = 0; i < m_tables->GetCount(); ++i) m_tables->GetTable(TVariant(i))->Clear();
 }
 
 void THighScores::ResetLastAdded()
 {
-    for (int i = 0; i < m_tables->GetCount(); ++i) m_tables->GetTable(Variant(i))->ResetLastAdded();
+    for (int i = 0; i < m_tables->GetCount(); ++i) m_tables->GetTable(TVariant(i))->ResetLastAdded();
 }
 
 void THighScores::LoadFromStorage(IHierStorage* element)
@@ -335,7 +335,7 @@ void THighScores::LoadFromStorage(IHierStorage* element)
         for (int i = 0; i < count; ++i) {
             Ref<IHierStorage> child = tables->GetChild("recordtable", i);
             if (!child) continue;
-            TRecordTable* table = Table(child->GetAttribute("name", Variant("")).ToText());
+            TRecordTable* table = Table(child->GetAttribute("name", TVariant("")).ToText());
             if (table) loaded.emplace_back(table, table->ReadElement(child.Get()));
         }
     }
@@ -354,7 +354,7 @@ void THighScores::SaveToStorage(IHierStorage* element)
 
 void THighScores::LoadHighScores(bool fromProgramFolder)
 {
-    m_file.Load(fromProgramFolder ? FileSource::ProgramFolder : FileSource::PlayersElseProgramFolder);
+    m_file.Load(fromProgramFolder ? TFileSource::ProgramFolder : TFileSource::PlayersElseProgramFolder);
 }
 
 } // namespace glint

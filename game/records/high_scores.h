@@ -26,7 +26,7 @@ public:
 
 class IRecordCollection : public virtual ICollection {
 public:
-    virtual Ref<IRecord> GetRecord(const Variant& address) = 0;
+    virtual Ref<IRecord> GetRecord(const TVariant& address) = 0;
     // Under the record's name; a name already present is refused.
     virtual void AppendRecord(Ref<IRecord> record) = 0;
     virtual void MoveRecord(IRecord* record, int position) = 0;
@@ -54,7 +54,7 @@ public:
 
 class IRecordTableCollection : public virtual ICollection {
 public:
-    virtual Ref<IRecordTable> GetTable(const Variant& address) = 0;
+    virtual Ref<IRecordTable> GetTable(const TVariant& address) = 0;
     // Under the table's name; a name already present is refused.
     virtual void AddTable(Ref<IRecordTable> table) = 0;
 };
@@ -102,7 +102,7 @@ private:
 
 class TRecordCollection : public TCollection, public virtual IRecordCollection {
 public:
-    Ref<IRecord> GetRecord(const Variant& address) override { return Items().GetAs<IRecord>(address); }
+    Ref<IRecord> GetRecord(const TVariant& address) override { return Items().GetAs<IRecord>(address); }
     void AppendRecord(Ref<IRecord> record) override;
     void MoveRecord(IRecord* record, int position) override;
 };
@@ -155,7 +155,7 @@ private:
 
 class TRecordTableCollection : public TCollection, public virtual IRecordTableCollection {
 public:
-    Ref<IRecordTable> GetTable(const Variant& address) override { return Items().GetAs<IRecordTable>(address); }
+    Ref<IRecordTable> GetTable(const TVariant& address) override { return Items().GetAs<IRecordTable>(address); }
     void AddTable(Ref<IRecordTable> table) override;
 };
 
@@ -188,13 +188,13 @@ private:
     TRecordTable* Table(std::string_view name);
 
     Ref<TRecordTableCollection> m_tables;
-    TPlayersFile m_file{product::kHighScoreFile, product::kHighScoreKey, "highscores",
+    TPlayersFile m_file{kHighScoreFile, kHighScoreKey, "highscores",
                         [this](IHierStorage* element) { LoadFromStorage(element); },
                         [this](IHierStorage* element) { SaveToStorage(element); }};
 };
 
 // The number the next record's name carries, counted over the whole run from 1; the reset
-// starts a new run's count (tests that stand for several runs).
+// (the game records' start-up step) starts a new run's count.
 int NextRecordNumber();
 void ResetRecordNumbers();
 

@@ -19,24 +19,24 @@ void TLevelRecord::Init()
 
 void TLevelRecord::SetIntParam(std::string_view name, int value)
 {
-    m_params->SetValue(name, Variant(std::to_string(value)));
+    m_params->SetValue(name, TVariant(std::to_string(value)));
 }
 
 void TLevelRecord::SetStringParam(std::string_view name, std::string_view text)
 {
-    m_params->SetValue(name, Variant(text));
+    m_params->SetValue(name, TVariant(text));
 }
 
 int TLevelRecord::GetIntParam(std::string_view name, int defaultValue, bool createIfMissing)
 {
-    if (Ref<IParam> param = m_params->GetParam(Variant(name))) return param->GetValue().ToInt().value_or(defaultValue);
+    if (Ref<IParam> param = m_params->GetParam(TVariant(name))) return param->GetValue().ToInt().value_or(defaultValue);
     if (createIfMissing) SetIntParam(name, defaultValue);
     return defaultValue;
 }
 
 std::string TLevelRecord::GetStringParam(std::string_view name, std::string_view defaultValue, bool createIfMissing)
 {
-    if (Ref<IParam> param = m_params->GetParam(Variant(name))) return param->GetValue().ToText();
+    if (Ref<IParam> param = m_params->GetParam(TVariant(name))) return param->GetValue().ToText();
     if (createIfMissing) SetStringParam(name, defaultValue);
     return std::string(defaultValue);
 }
@@ -95,7 +95,7 @@ void TLevelRecordTable::SetInitParam(const std::string& name, const std::string&
 
 Ref<ILevelRecord> TLevelRecordTable::FindLevelRecord(int level)
 {
-    return m_records->GetLevelRecord(Variant(std::to_string(level)));
+    return m_records->GetLevelRecord(TVariant(std::to_string(level)));
 }
 
 Ref<ILevelRecord> TLevelRecordTable::SetLevelRecord(int level, IParamCollection* params)
@@ -110,7 +110,7 @@ Ref<ILevelRecord> TLevelRecordTable::SetLevelRecord(int level, IParamCollection*
     if (!params) return record;
     Ref<IParamCollection> own = record->GetParams();
     for (int i = 0; i < params->GetCount(); ++i) {
-        Ref<IParam> param = params->GetParam(Variant(i));
+        Ref<IParam> param = params->GetParam(TVariant(i));
         if (param && !param->GetName().empty()) own->SetValue(param->GetName(), param->GetValue());
     }
     return record;
@@ -119,7 +119,7 @@ Ref<ILevelRecord> TLevelRecordTable::SetLevelRecord(int level, IParamCollection*
 TLevelRecordTable::TLoaded TLevelRecordTable::ReadElement(IHierStorage* element)
 {
     TLoaded loaded;
-    loaded.name = element->GetAttribute("name", Variant("")).ToText();
+    loaded.name = element->GetAttribute("name", TVariant("")).ToText();
     loaded.records = Create<TLevelRecordCollection>();
     if (Ref<IHierStorage> records = element->GetChild("levelrecords", 0))
         loaded.records->LoadFromStorage(records.Get());
@@ -130,7 +130,7 @@ void TLevelRecordTable::ApplyLoaded(const TLoaded& loaded)
 {
     SetName(loaded.name);
     for (int i = 0; i < loaded.records->GetCount(); ++i)
-        m_records->AddLevelRecord(loaded.records->GetLevelRecord(Variant(i)));
+        m_records->AddLevelRecord(loaded.records->GetLevelRecord(TVariant(i)));
 }
 
 void TLevelRecordTable::SaveToStorage(IHierStorage* element)
@@ -194,7 +194,7 @@ void TLevelRecords::LoadFromStorage(IHierStorage* element)
         for (int i = 0; i < count; ++i) {
             Ref<IHierStorage> child = tables->GetChild("levelrecordtable", i);
             if (!child) continue;
-            TLevelRecordTable* table = Table(child->GetAttribute("name", Variant("")).ToText());
+            TLevelRecordTable* table = Table(child->GetAttribute("name", TVariant("")).ToText());
             if (table) loaded.emplace_back(table, TLevelRecordTable::ReadElement(child.Get()));
         }
     }

@@ -32,7 +32,7 @@ public:
 
 class ILevelRecordCollection : public virtual ICollection {
 public:
-    virtual Ref<ILevelRecord> GetLevelRecord(const Variant& address) = 0;
+    virtual Ref<ILevelRecord> GetLevelRecord(const TVariant& address) = 0;
     // Under the record's name; a second record of the same level is refused.
     virtual void AddLevelRecord(Ref<ILevelRecord> record) = 0;
 };
@@ -46,7 +46,7 @@ public:
 
 class ILevelRecordTableCollection : public virtual ICollection {
 public:
-    virtual Ref<ILevelRecordTable> GetTable(const Variant& address) = 0;
+    virtual Ref<ILevelRecordTable> GetTable(const TVariant& address) = 0;
     virtual void AddTable(Ref<ILevelRecordTable> table) = 0;
 };
 
@@ -84,7 +84,7 @@ class TLevelRecordCollection : public TStaticCreationPersistItemCollection, publ
 public:
     void Init() override;
 
-    Ref<ILevelRecord> GetLevelRecord(const Variant& address) override { return Items().GetAs<ILevelRecord>(address); }
+    Ref<ILevelRecord> GetLevelRecord(const TVariant& address) override { return Items().GetAs<ILevelRecord>(address); }
     void AddLevelRecord(Ref<ILevelRecord> record) override;
 
 protected:
@@ -122,7 +122,7 @@ class TLevelRecordTableCollection : public TPersistCollection, public virtual IL
 public:
     void Init() override;
 
-    Ref<ILevelRecordTable> GetTable(const Variant& address) override
+    Ref<ILevelRecordTable> GetTable(const TVariant& address) override
     {
         return Items().GetAs<ILevelRecordTable>(address);
     }
@@ -139,7 +139,7 @@ public:
 
     Ref<ILevelRecordTableCollection> GetTables() override { return m_tables; }
     Ref<ILevelRecord> SetLevelRecord(IParamCollection* params, std::string_view tableName, int level) override;
-    void LoadLevelRecords() override { m_file.Load(FileSource::PlayersElseProgramFolder); }
+    void LoadLevelRecords() override { m_file.Load(TFileSource::PlayersElseProgramFolder); }
     [[nodiscard]] bool SaveLevelRecords() override { return m_file.Save(); }
 
     // Loads every "levelrecordtable" of the first "levelrecordtables" child into the table of
@@ -156,7 +156,7 @@ private:
     TLevelRecordTable* Table(std::string_view name);
 
     Ref<TLevelRecordTableCollection> m_tables;
-    TPlayersFile m_file{product::kLevelRecordFile, "", "highscores",
+    TPlayersFile m_file{kLevelRecordFile, "", "highscores",
                         [this](IHierStorage* element) { LoadFromStorage(element); },
                         [this](IHierStorage* element) { SaveToStorage(element); }};
 };

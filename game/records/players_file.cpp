@@ -14,16 +14,16 @@ constexpr char kTag[] = "records";
 
 } // namespace
 
-void TPlayersFile::Load(FileSource source)
+void TPlayersFile::Load(TFileSource source)
 {
-    StoreLoad store;
+    TStoreLoad store;
     bool playersFile = false;
-    if (source != FileSource::ProgramFolder) {
+    if (source != TFileSource::ProgramFolder) {
         store = LoadUserStore(m_fileName, m_key);
-        playersFile = store.status != StoreStatus::Missing || source == FileSource::PlayersOnly;
+        playersFile = store.status != TStoreStatus::Missing || source == TFileSource::PlayersOnly;
     }
     if (!playersFile) store = LoadProgramStore(m_fileName, m_key);
-    if (store.status != StoreStatus::Loaded) return;
+    if (store.status != TStoreStatus::Loaded) return;
     if (!LoadDocument(store.root.Get()) && playersFile) m_keepPlayersFile = true;
 }
 
@@ -33,7 +33,7 @@ bool TPlayersFile::LoadDocument(IHierStorage* root)
     try {
         m_load(root);
         return true;
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         LogError(kTag, std::string(m_fileName) + " could not be loaded: " + error.what());
         return false;
     }

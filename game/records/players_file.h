@@ -12,7 +12,7 @@ namespace glint {
 
 class IHierStorage;
 
-enum class FileSource {
+enum class TFileSource {
     PlayersOnly,              // the player's folder
     PlayersElseProgramFolder, // the program folder's copy while the player's folder has none
     ProgramFolder,            // always the program folder's copy
@@ -24,15 +24,15 @@ public:
 
     // fileName, key (as the user store takes it, "" for plain XML) and rootName must outlive
     // the object (the product's constants). load walks a document's root element, and may
-    // raise EngineError; save fills a new document's root element.
+    // raise TEngineError; save fills a new document's root element.
     TPlayersFile(std::string_view fileName, std::string_view key, std::string_view rootName, Walk load, Walk save)
         : m_fileName(fileName), m_key(key), m_rootName(rootName), m_load(std::move(load)), m_save(std::move(save))
     {
     }
 
     // A file that does not load leaves everything as it was.
-    void Load(FileSource source);
-    // False (said once) when the walk raises EngineError. A walk that reads every element
+    void Load(TFileSource source);
+    // False (said once) when the walk raises TEngineError. A walk that reads every element
     // before it changes anything then leaves its object unchanged.
     [[nodiscard]] bool LoadDocument(IHierStorage* root);
     std::string ToText() const;

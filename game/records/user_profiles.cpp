@@ -28,7 +28,7 @@ void TUserProfile::Init()
 TUserProfile::TLoaded TUserProfile::ReadElement(IHierStorage* element)
 {
     TLoaded loaded;
-    loaded.name = element->GetAttribute("name", Variant("")).ToText();
+    loaded.name = element->GetAttribute("name", TVariant("")).ToText();
     if (Ref<IHierStorage> params = element->GetChild("params", 0)) {
         Ref<TParamCollection> read = Create<TParamCollection>();
         read->LoadFromStorage(params.Get());
@@ -43,7 +43,7 @@ void TUserProfile::ApplyLoaded(const TLoaded& loaded)
     SetName(loaded.name);
     if (loaded.params) {
         for (int i = 0; i < loaded.params->GetCount(); ++i) {
-            Ref<IParam> param = loaded.params->GetParam(Variant(i));
+            Ref<IParam> param = loaded.params->GetParam(TVariant(i));
             m_params->SetValue(param->GetName(), param->GetValue());
         }
     }
@@ -54,7 +54,7 @@ void TUserProfile::SaveToStorage(IHierStorage* element)
 {
     TPersistObject::SaveToStorage(element);
     SaveAsChild(m_params.Get(), element, "params");
-    if (!m_dataStorage.empty()) element->AddChild("datastorage")->SetText(Variant(m_dataStorage));
+    if (!m_dataStorage.empty()) element->AddChild("datastorage")->SetText(TVariant(m_dataStorage));
 }
 
 // --- TUserProfileCollection -----------------------------------------------------------------
@@ -66,10 +66,10 @@ void TUserProfileCollection::Init()
     m_current.Reset();
 }
 
-void TUserProfileCollection::Delete(const Variant& address)
+void TUserProfileCollection::Delete(const TVariant& address)
 {
     TPersistItemCollection::Delete(address);
-    if (m_current) m_current = GetProfile(Variant(m_current->GetName()));
+    if (m_current) m_current = GetProfile(TVariant(m_current->GetName()));
 }
 
 void TUserProfileCollection::Clear()
@@ -78,7 +78,7 @@ void TUserProfileCollection::Clear()
     m_current.Reset();
 }
 
-void TUserProfileCollection::SetCurrentProfile(std::string_view name) { m_current = GetProfile(Variant(name)); }
+void TUserProfileCollection::SetCurrentProfile(std::string_view name) { m_current = GetProfile(TVariant(name)); }
 
 Ref<IUserProfile> TUserProfileCollection::FindOrCreateProfile(std::string_view name)
 {
@@ -88,7 +88,7 @@ Ref<IUserProfile> TUserProfileCollection::FindOrCreateProfile(std::string_view n
         LogError(kTag, "refused a player's name with characters a saved profile cannot hold");
         return nullptr;
     }
-    if (Ref<IUserProfile> found = GetProfile(Variant(name))) return found;
+    if (Ref<IUserProfile> found = GetProfile(TVariant(name))) return found;
     Ref<TUserProfile> profile = Create<TUserProfile>();
     profile->SetName(std::string(name));
     if (!Items().Add(Ref<TAbstractObject>(profile), false, name)) return nullptr;
@@ -100,12 +100,12 @@ void TUserProfileCollection::LoadFromStorage(IHierStorage* element)
     // Read whole before anything changes, so that a document that fails half-way changes
     // nothing.
     std::vector<TUserProfile::TLoaded> loaded;
-    const int count = element->GetChildCount(GetItemTag());
+    const int count = element->GetChildCount("userprofile");
     for (int i = 0; i < count; ++i)
-        if (Ref<IHierStorage> child = element->GetChild(GetItemTag(), i))
+        if (Ref<IHierStorage> child = element->GetChild("userprofile", i))
             loaded.push_back(TUserProfile::ReadElement(child.Get()));
     // Null only when absent: "" names the profile with an empty name, absence names none.
-    const Variant current = element->GetAttribute("current_user_profile_name", Variant::Null());
+    const TVariant current = element->GetAttribute("current_user_profile_name", TVariant::Null());
 
     // Elements whose names differ only in case fill one profile, the later one's values winning.
     int refused = 0;
@@ -127,7 +127,7 @@ void TUserProfileCollection::LoadFromStorage(IHierStorage* element)
 void TUserProfileCollection::SaveToStorage(IHierStorage* element)
 {
     TPersistItemCollection::SaveToStorage(element);
-    if (m_current) element->SetAttribute("current_user_profile_name", Variant(m_current->GetName()));
+    if (m_current) element->SetAttribute("current_user_profile_name", TVariant(m_current->GetName()));
 }
 
 } // namespace glint

@@ -28,7 +28,7 @@ public:
 class IUserProfileCollection : public virtual ICollection {
 public:
     // By position or name; nothing when absent.
-    virtual Ref<IUserProfile> GetProfile(const Variant& address) = 0;
+    virtual Ref<IUserProfile> GetProfile(const TVariant& address) = 0;
     virtual Ref<IUserProfile> GetCurrentProfile() = 0;
     // A name that names no profile leaves no current profile.
     virtual void SetCurrentProfile(std::string_view name) = 0;
@@ -73,14 +73,14 @@ public:
     void Init() override;
 
     // Deleting the current profile (or clearing) leaves no current profile.
-    void Delete(const Variant& address) override;
+    void Delete(const TVariant& address) override;
     void Clear() override;
 
-    Ref<IUserProfile> GetProfile(const Variant& address) override { return Items().GetAs<IUserProfile>(address); }
+    Ref<IUserProfile> GetProfile(const TVariant& address) override { return Items().GetAs<IUserProfile>(address); }
     Ref<IUserProfile> GetCurrentProfile() override { return m_current; }
     void SetCurrentProfile(std::string_view name) override;
     Ref<IUserProfile> FindOrCreateProfile(std::string_view name) override;
-    void LoadProfiles() override { m_file.Load(FileSource::PlayersOnly); }
+    void LoadProfiles() override { m_file.Load(TFileSource::PlayersOnly); }
     [[nodiscard]] bool SaveProfiles() override { return m_file.Save(); }
 
     // Loads the profiles of the root element over those held; false (said once) when the
@@ -94,7 +94,7 @@ public:
 
 private:
     Ref<IUserProfile> m_current;
-    TPlayersFile m_file{product::kProfileFile, product::kProfileKey, "userprofiles",
+    TPlayersFile m_file{kProfileFile, kProfileKey, "userprofiles",
                         [this](IHierStorage* element) { LoadFromStorage(element); },
                         [this](IHierStorage* element) { SaveToStorage(element); }};
 };

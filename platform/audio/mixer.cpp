@@ -50,14 +50,14 @@ std::optional<std::uint32_t> TakeSlot(std::vector<Slot>& slots, IsFree isFree)
 
 } // namespace
 
-Mixer::Mixer(std::unique_ptr<AudioOutput> output, PcmDecoder wavDecoder)
+TMixer::TMixer(std::unique_ptr<IAudioOutput> output, PcmDecoder wavDecoder)
     : m_output(std::move(output)), m_wavDecoder(wavDecoder)
 {
 }
 
-Mixer::~Mixer() { Free(); }
+TMixer::~TMixer() { Free(); }
 
-bool Mixer::Init()
+bool TMixer::Init()
 {
     {
         std::lock_guard lock(m_lock);
@@ -72,7 +72,7 @@ bool Mixer::Init()
     return true;
 }
 
-void Mixer::Free()
+void TMixer::Free()
 {
     bool wasOpen = false;
     {
@@ -81,8 +81,8 @@ void Mixer::Free()
         m_open = false;
     }
     if (wasOpen && m_output) m_output->Close();
-    std::vector<PcmBuffer> pcmGarbage;
-    std::vector<std::unique_ptr<ModuleMusic>> moduleGarbage;
+    std::vector<TPcmBuffer> pcmGarbage;
+    std::vector<std::unique_ptr<TModuleMusic>> moduleGarbage;
     {
         std::lock_guard lock(m_lock);
         ReleaseAllLocked(pcmGarbage, moduleGarbage);
@@ -90,7 +90,7 @@ void Mixer::Free()
     }
 }
 
-void Mixer::Start()
+void TMixer::Start()
 {
     bool open = false;
     {
@@ -101,7 +101,7 @@ void Mixer::Start()
     if (open && m_output) m_output->SetPaused(false);
 }
 
-void Mixer::Pause()
+void TMixer::Pause()
 {
     bool open = false;
     {
@@ -112,10 +112,10 @@ void Mixer::Pause()
     if (open && m_output) m_output->SetPaused(true);
 }
 
-AudioHandle Mixer::MusicLoad(std::span<const std::byte> file, std::string_view name)
+AudioHandle TMixer::MusicLoad(std::span<const std::byte> file, std::string_view name)
 {
     std::string error;
-    std::unique_ptr<ModuleMusic> module = ModuleMusic::Load(file, error);
+    std::unique_ptr<TModuleMusic> module = TModuleMusic::Load(file, error);
     if (!module) {
         LogLoadFailure("music", name, error);
         return kNoAudioHandle;
@@ -129,13 +129,13 @@ AudioHandle Mixer::MusicLoad(std::span<const std::byte> file, std::string_view n
     MusicSlot& slot = m_musics[*index];
     slot.module = std::move(module);
     slot.voice = Voice{};
-    return MakeAudioHandle(AudioHandleKind::Music, slot.generation, *index);
+    return MakeAudioHandle(TAudioHandleKind::Music, slot.generation, *index);
 }
 
-AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop, std::string_view name)
+AudioHandle TMixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop, std::string_view name)
 {
     std::string error;
-    std::optional<PcmBuffer> pcm;
+    std::optional<TPcmBuffer> pcm;
     if (LooksLikeOgg(file)) {
         pcm = DecodeOgg(file, error);
     } else if (LooksLikeWav(file)) {
@@ -149,7 +149,7 @@ AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks,
         LogLoadFailure("sample", name, error);
         return kNoAudioHandle;
     }
-    PcmBuffer resampled = ResampleToOutputRate(std::move(*pcm), loop);
+    TPcmBuffer resampled = ResampleToOutputRate(std::move(*pcm), loop);
 
     std::lock_guard lock(m_lock);
     const std::optional<std::uint32_t> index = TakeSlot(m_samples, [](const SampleSlot& s) { return !s.used; });
@@ -163,29 +163,29 @@ AudioHandle Mixer::SampleLoad(std::span<const std::byte> file, int maxPlaybacks,
     slot.loop = loop;
     slot.maxPlaybacks = static_cast<std::size_t>(std::clamp(maxPlaybacks, 1, 0xFFFF));
     slot.channels.clear();
-    return MakeAudioHandle(AudioHandleKind::Sample, slot.generation, *index);
+    return MakeAudioHandle(TAudioHandleKind::Sample, slot.generation, *index);
 }
 
-AudioHandle Mixer::SampleGetChannel(AudioHandle sample)
+AudioHandle TMixer::SampleGetChannel(AudioHandle sample)
 {
     std::lock_guard lock(m_lock);
     SampleSlot* owner = FindSampleLocked(sample);
     if (!owner) return kNoAudioHandle;
     const std::uint32_t sampleIndex = SplitAudioHandle(sample).index;
 
-    std::vector<PlaybackSlotState> states;
+    std::vector<TPlaybackSlotState> states;
     states.reserve(owner->channels.size());
     for (std::uint32_t c : owner->channels)
-        states.push_back({m_channels[c].voice.state != ChannelActivity::Stopped, m_channels[c].order});
-    PlaybackChoice choice = ChoosePlaybackSlot(states, owner->maxPlaybacks);
-    if (choice.kind == PlaybackChoice::New && m_freeChannels.empty() && m_channels.size() >= kMaxAudioSlots) {
+        states.push_back({m_channels[c].voice.state != TChannelActivity::Stopped, m_channels[c].order});
+    TPlaybackChoice choice = ChoosePlaybackSlot(states, owner->maxPlaybacks);
+    if (choice.kind == TPlaybackChoice::New && m_freeChannels.empty() && m_channels.size() >= kMaxAudioSlots) {
         // No channel left anywhere: the sample can only reuse one of its own stopped ones.
         choice = ChoosePlaybackSlot(states, states.size());
     }
-    if (choice.kind == PlaybackChoice::Refuse) return kNoAudioHandle;
+    if (choice.kind == TPlaybackChoice::Refuse) return kNoAudioHandle;
 
     std::uint32_t channelIndex = 0;
-    if (choice.kind == PlaybackChoice::New) {
+    if (choice.kind == TPlaybackChoice::New) {
         if (!m_freeChannels.empty()) {
             channelIndex = m_freeChannels.back();
             m_freeChannels.pop_back();
@@ -204,15 +204,15 @@ AudioHandle Mixer::SampleGetChannel(AudioHandle sample)
     slot.position = 0;
     slot.order = ++m_order;
     slot.voice = Voice{};
-    return MakeAudioHandle(AudioHandleKind::Channel, slot.generation, channelIndex);
+    return MakeAudioHandle(TAudioHandleKind::Channel, slot.generation, channelIndex);
 }
 
-void Mixer::MusicFree(AudioHandle music)
+void TMixer::MusicFree(AudioHandle music)
 {
-    std::unique_ptr<ModuleMusic> garbage;
+    std::unique_ptr<TModuleMusic> garbage;
     std::lock_guard lock(m_lock);
-    const AudioHandleParts parts = SplitAudioHandle(music);
-    if (parts.kind != AudioHandleKind::Music || parts.index >= m_musics.size()) return;
+    const TAudioHandleParts parts = SplitAudioHandle(music);
+    if (parts.kind != TAudioHandleKind::Music || parts.index >= m_musics.size()) return;
     MusicSlot& slot = m_musics[parts.index];
     if (!slot.module || slot.generation != parts.generation) return;
     garbage = std::move(slot.module);
@@ -222,9 +222,9 @@ void Mixer::MusicFree(AudioHandle music)
     // the output thread never waits for the module's memory to be freed.
 }
 
-void Mixer::SampleFree(AudioHandle sample)
+void TMixer::SampleFree(AudioHandle sample)
 {
-    PcmBuffer garbage;
+    TPcmBuffer garbage;
     std::lock_guard lock(m_lock);
     SampleSlot* slot = FindSampleLocked(sample);
     if (!slot) return;
@@ -237,24 +237,24 @@ void Mixer::SampleFree(AudioHandle sample)
     }
     slot->channels.clear();
     garbage = std::move(slot->pcm);
-    slot->pcm = PcmBuffer{};
+    slot->pcm = TPcmBuffer{};
     slot->used = false;
     slot->generation = NextAudioGeneration(slot->generation);
 }
 
-void Mixer::SampleStop(AudioHandle sample)
+void TMixer::SampleStop(AudioHandle sample)
 {
     std::lock_guard lock(m_lock);
     SampleSlot* slot = FindSampleLocked(sample);
     if (!slot) return;
     for (std::uint32_t c : slot->channels) {
         Voice& voice = m_channels[c].voice;
-        voice.state = ChannelActivity::Stopped;
+        voice.state = TChannelActivity::Stopped;
         voice.slide.active = false;
     }
 }
 
-void Mixer::ChannelSetAttributes(AudioHandle channel, int volume, int pan)
+void TMixer::ChannelSetAttributes(AudioHandle channel, int volume, int pan)
 {
     std::lock_guard lock(m_lock);
     Voice* voice = FindVoiceLocked(channel);
@@ -266,13 +266,13 @@ void Mixer::ChannelSetAttributes(AudioHandle channel, int volume, int pan)
     if (pan != kPanUnchanged) voice->pan = std::clamp(pan, -100, 100);
 }
 
-void Mixer::ChannelSlideAttributes(AudioHandle channel, int volume, int timeMs)
+void TMixer::ChannelSlideAttributes(AudioHandle channel, int volume, int timeMs)
 {
     std::lock_guard lock(m_lock);
     if (Voice* voice = FindVoiceLocked(channel)) StartSlide(*voice, volume, timeMs);
 }
 
-void Mixer::StartSlide(Voice& voice, int volume, int timeMs)
+void TMixer::StartSlide(Voice& voice, int volume, int timeMs)
 {
     if (volume == kVolumeUnchanged) return;
     const bool stopAtEnd = volume == kSlideToStop;
@@ -282,60 +282,60 @@ void Mixer::StartSlide(Voice& voice, int volume, int timeMs)
     if (frames == 0) {
         voice.volume = target;
         voice.slide.active = false;
-        if (stopAtEnd) voice.state = ChannelActivity::Stopped;
+        if (stopAtEnd) voice.state = TChannelActivity::Stopped;
         return;
     }
     voice.slide = Slide{true, stopAtEnd, voice.volume, target, frames, 0};
 }
 
-void Mixer::ChannelPlay(AudioHandle channel, bool restart)
+void TMixer::ChannelPlay(AudioHandle channel, bool restart)
 {
     std::lock_guard lock(m_lock);
-    const AudioHandleParts parts = SplitAudioHandle(channel);
+    const TAudioHandleParts parts = SplitAudioHandle(channel);
     Voice* voice = FindVoiceLocked(channel);
     if (!voice) return;
-    if (parts.kind == AudioHandleKind::Music) {
+    if (parts.kind == TAudioHandleKind::Music) {
         if (restart) m_musics[parts.index].module->Restart();
     } else {
         ChannelSlot& slot = m_channels[parts.index];
         if (restart || slot.position >= m_samples[slot.sample].pcm.Frames()) slot.position = 0;
         slot.order = ++m_order;
     }
-    voice->state = ChannelActivity::Playing;
+    voice->state = TChannelActivity::Playing;
 }
 
-void Mixer::ChannelPause(AudioHandle channel)
+void TMixer::ChannelPause(AudioHandle channel)
 {
     std::lock_guard lock(m_lock);
     Voice* voice = FindVoiceLocked(channel);
-    if (voice && voice->state == ChannelActivity::Playing) voice->state = ChannelActivity::Paused;
+    if (voice && voice->state == TChannelActivity::Playing) voice->state = TChannelActivity::Paused;
 }
 
-void Mixer::ChannelStop(AudioHandle channel)
+void TMixer::ChannelStop(AudioHandle channel)
 {
     std::lock_guard lock(m_lock);
     if (Voice* voice = FindVoiceLocked(channel)) {
-        voice->state = ChannelActivity::Stopped;
+        voice->state = TChannelActivity::Stopped;
         voice->slide.active = false;
     }
 }
 
-ChannelActivity Mixer::ChannelIsActive(AudioHandle channel)
+TChannelActivity TMixer::ChannelIsActive(AudioHandle channel)
 {
     std::lock_guard lock(m_lock);
     const Voice* voice = FindVoiceLocked(channel);
-    return voice ? voice->state : ChannelActivity::Stopped;
+    return voice ? voice->state : TChannelActivity::Stopped;
 }
 
-Mixer::Voice* Mixer::FindVoiceLocked(AudioHandle channel)
+TMixer::Voice* TMixer::FindVoiceLocked(AudioHandle channel)
 {
-    const AudioHandleParts parts = SplitAudioHandle(channel);
-    if (parts.kind == AudioHandleKind::Music) {
+    const TAudioHandleParts parts = SplitAudioHandle(channel);
+    if (parts.kind == TAudioHandleKind::Music) {
         if (parts.index >= m_musics.size()) return nullptr;
         MusicSlot& slot = m_musics[parts.index];
         return slot.module && slot.generation == parts.generation ? &slot.voice : nullptr;
     }
-    if (parts.kind == AudioHandleKind::Channel) {
+    if (parts.kind == TAudioHandleKind::Channel) {
         if (parts.index >= m_channels.size()) return nullptr;
         ChannelSlot& slot = m_channels[parts.index];
         return slot.used && slot.generation == parts.generation ? &slot.voice : nullptr;
@@ -343,16 +343,16 @@ Mixer::Voice* Mixer::FindVoiceLocked(AudioHandle channel)
     return nullptr;
 }
 
-Mixer::SampleSlot* Mixer::FindSampleLocked(AudioHandle sample)
+TMixer::SampleSlot* TMixer::FindSampleLocked(AudioHandle sample)
 {
-    const AudioHandleParts parts = SplitAudioHandle(sample);
-    if (parts.kind != AudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
+    const TAudioHandleParts parts = SplitAudioHandle(sample);
+    if (parts.kind != TAudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
     SampleSlot& slot = m_samples[parts.index];
     return slot.used && slot.generation == parts.generation ? &slot : nullptr;
 }
 
-void Mixer::ReleaseAllLocked(std::vector<PcmBuffer>& pcmGarbage,
-                             std::vector<std::unique_ptr<ModuleMusic>>& moduleGarbage)
+void TMixer::ReleaseAllLocked(std::vector<TPcmBuffer>& pcmGarbage,
+                             std::vector<std::unique_ptr<TModuleMusic>>& moduleGarbage)
 {
     // The slots stay, with new generations, so that handles from before go stale.
     for (MusicSlot& slot : m_musics) {
@@ -364,7 +364,7 @@ void Mixer::ReleaseAllLocked(std::vector<PcmBuffer>& pcmGarbage,
     for (SampleSlot& slot : m_samples) {
         if (!slot.used) continue;
         pcmGarbage.push_back(std::move(slot.pcm));
-        slot.pcm = PcmBuffer{};
+        slot.pcm = TPcmBuffer{};
         slot.channels.clear();
         slot.used = false;
         slot.generation = NextAudioGeneration(slot.generation);
@@ -379,7 +379,7 @@ void Mixer::ReleaseAllLocked(std::vector<PcmBuffer>& pcmGarbage,
     }
 }
 
-void Mixer::Render(float* out, std::size_t frames) noexcept
+void TMixer::Render(float* out, std::size_t frames) noexcept
 {
     std::lock_guard lock(m_lock);
     if (m_outputPaused) {
@@ -395,7 +395,7 @@ void Mixer::Render(float* out, std::size_t frames) noexcept
     }
 }
 
-void Mixer::RenderS16(std::int16_t* out, std::size_t frames) noexcept
+void TMixer::RenderS16(std::int16_t* out, std::size_t frames) noexcept
 {
     std::lock_guard lock(m_lock);
     if (m_outputPaused) {
@@ -412,23 +412,23 @@ void Mixer::RenderS16(std::int16_t* out, std::size_t frames) noexcept
     }
 }
 
-void Mixer::MixBlockLocked(float* acc, std::size_t frames) noexcept
+void TMixer::MixBlockLocked(float* acc, std::size_t frames) noexcept
 {
     std::fill(acc, acc + frames * 2, 0.0f);
     float* source = m_source.data();
 
     for (MusicSlot& slot : m_musics) {
-        if (!slot.module || slot.voice.state != ChannelActivity::Playing) continue;
+        if (!slot.module || slot.voice.state != TChannelActivity::Playing) continue;
         const std::size_t got = slot.module->Render(source, frames);
         std::fill(source + got * 2, source + frames * 2, 0.0f);
         ApplyVoice(slot.voice, source, acc, frames);
-        if (got < frames) slot.voice.state = ChannelActivity::Stopped;
+        if (got < frames) slot.voice.state = TChannelActivity::Stopped;
     }
 
     for (ChannelSlot& slot : m_channels) {
-        if (!slot.used || slot.voice.state != ChannelActivity::Playing) continue;
+        if (!slot.used || slot.voice.state != TChannelActivity::Playing) continue;
         const SampleSlot& sample = m_samples[slot.sample];
-        const PcmBuffer& pcm = sample.pcm;
+        const TPcmBuffer& pcm = sample.pcm;
         const std::size_t length = pcm.Frames();
         const std::int16_t* data = pcm.samples.data();
         const bool stereo = pcm.channels == 2;
@@ -456,16 +456,16 @@ void Mixer::MixBlockLocked(float* acc, std::size_t frames) noexcept
         }
         std::fill(source + filled * 2, source + frames * 2, 0.0f);
         ApplyVoice(slot.voice, source, acc, frames);
-        if (ended) slot.voice.state = ChannelActivity::Stopped;
+        if (ended) slot.voice.state = TChannelActivity::Stopped;
     }
 }
 
-void Mixer::ApplyVoice(Voice& voice, const float* source, float* acc, std::size_t frames) noexcept
+void TMixer::ApplyVoice(Voice& voice, const float* source, float* acc, std::size_t frames) noexcept
 {
     const float panLeft = voice.pan > 0 ? static_cast<float>(100 - voice.pan) / 100.0f : 1.0f;
     const float panRight = voice.pan < 0 ? static_cast<float>(100 + voice.pan) / 100.0f : 1.0f;
     std::size_t done = 0;
-    while (done < frames && voice.state == ChannelActivity::Playing) {
+    while (done < frames && voice.state == TChannelActivity::Playing) {
         std::size_t run = frames - done;
         const float from = voice.volume;
         float to = from;
@@ -504,7 +504,7 @@ void Mixer::ApplyVoice(Voice& voice, const float* source, float* acc, std::size_
         done += run;
         if (slideEnds) {
             slide.active = false;
-            if (slide.stopAtEnd) voice.state = ChannelActivity::Stopped;
+            if (slide.stopAtEnd) voice.state = TChannelActivity::Stopped;
         }
     }
 }

@@ -1,7 +1,7 @@
 // Our own mixer: the IAudioDevice behind the program's sound. Float mixing into 44100 Hz stereo
 // of module music (each music is its own channel) and of samples decoded and resampled at load
 // time; volume, pan, timed linear volume slides advanced by rendered time, looping. The mixing
-// core knows no output: an AudioOutput (SDL's callback) pulls Render, and tests and the
+// core knows no output: an IAudioOutput (SDL's callback) pulls Render, and tests and the
 // benchmark call Render themselves to mix offline into a buffer.
 #pragma once
 
@@ -18,29 +18,29 @@
 
 namespace glint {
 
-class Mixer;
-class ModuleMusic;
+class TMixer;
+class TModuleMusic;
 
-// Where the mixed sound goes. Once open, the output's own thread calls Mixer::Render or
-// Mixer::RenderS16 for every buffer it needs.
-class AudioOutput {
+// Where the mixed sound goes. Once open, the output's own thread calls TMixer::Render or
+// TMixer::RenderS16 for every buffer it needs.
+class IAudioOutput {
 public:
-    virtual ~AudioOutput() = default;
+    virtual ~IAudioOutput() = default;
     // Opens and starts the output at 44100 Hz stereo; false when there is none.
-    [[nodiscard]] virtual bool Open(Mixer& mixer) = 0;
+    [[nodiscard]] virtual bool Open(TMixer& mixer) = 0;
     // Closes the output; no Render call runs or follows once it returns.
     virtual void Close() = 0;
     virtual void SetPaused(bool paused) = 0;
 };
 
-class Mixer final : public IAudioDevice {
+class TMixer final : public IAudioDevice {
 public:
     // Without an output the mixer renders only when called (offline); wavDecoder reads WAV
     // files (the SDL side supplies it; without one, WAV files are refused).
-    explicit Mixer(std::unique_ptr<AudioOutput> output = nullptr, PcmDecoder wavDecoder = nullptr);
-    ~Mixer() override;
-    Mixer(const Mixer&) = delete;
-    Mixer& operator=(const Mixer&) = delete;
+    explicit TMixer(std::unique_ptr<IAudioOutput> output = nullptr, PcmDecoder wavDecoder = nullptr);
+    ~TMixer() override;
+    TMixer(const TMixer&) = delete;
+    TMixer& operator=(const TMixer&) = delete;
 
     bool Init() override;
     void Free() override;
@@ -60,7 +60,7 @@ public:
     void ChannelPlay(AudioHandle channel, bool restart) override;
     void ChannelPause(AudioHandle channel) override;
     void ChannelStop(AudioHandle channel) override;
-    ChannelActivity ChannelIsActive(AudioHandle channel) override;
+    TChannelActivity ChannelIsActive(AudioHandle channel) override;
 
     // Mixes the next frames into out (interleaved stereo, samples clipped to -1..1). While the
     // whole output is paused it writes silence and nothing advances. Safe on the output thread:
@@ -82,20 +82,20 @@ private:
     };
     // What every channel has, music or sample playback.
     struct Voice {
-        ChannelActivity state = ChannelActivity::Stopped;
+        TChannelActivity state = TChannelActivity::Stopped;
         float volume = 100.0f; // 0..100
         int pan = 0;           // -100..100
         Slide slide;
     };
     struct MusicSlot {
         std::uint32_t generation = 1;
-        std::unique_ptr<ModuleMusic> module; // empty = free slot
+        std::unique_ptr<TModuleMusic> module; // empty = free slot
         Voice voice;
     };
     struct SampleSlot {
         std::uint32_t generation = 1;
         bool used = false;
-        PcmBuffer pcm; // at the output rate
+        TPcmBuffer pcm; // at the output rate
         bool loop = false;
         std::size_t maxPlaybacks = 1;
         std::vector<std::uint32_t> channels; // indices into m_channels
@@ -112,7 +112,7 @@ private:
     // The voice a handle names (music or sample channel) under the lock; nullptr otherwise.
     Voice* FindVoiceLocked(AudioHandle channel);
     SampleSlot* FindSampleLocked(AudioHandle sample);
-    void ReleaseAllLocked(std::vector<PcmBuffer>& pcmGarbage, std::vector<std::unique_ptr<ModuleMusic>>& moduleGarbage);
+    void ReleaseAllLocked(std::vector<TPcmBuffer>& pcmGarbage, std::vector<std::unique_ptr<TModuleMusic>>& moduleGarbage);
     void MixBlockLocked(float* acc, std::size_t frames) noexcept;
     // Applies the voice's gain (volume with its slide, and pan) to frames of stereo source
     // and adds them to acc; ends the voice when a stopping slide completes.
@@ -120,7 +120,7 @@ private:
     static void StartSlide(Voice& voice, int volume, int timeMs);
 
     std::mutex m_lock;
-    std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<IAudioOutput> m_output;
     PcmDecoder m_wavDecoder;
     bool m_open = false;
     bool m_outputPaused = false;

@@ -8,15 +8,15 @@
 
 namespace glint {
 
-struct ModuleMusic::Impl {
+struct TModuleMusic::Impl {
     std::unique_ptr<openmpt::module> module;
 };
 
-ModuleMusic::ModuleMusic(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TModuleMusic::TModuleMusic(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
-ModuleMusic::~ModuleMusic() = default;
+TModuleMusic::~TModuleMusic() = default;
 
-std::unique_ptr<ModuleMusic> ModuleMusic::Load(std::span<const std::byte> file, std::string& error)
+std::unique_ptr<TModuleMusic> TModuleMusic::Load(std::span<const std::byte> file, std::string& error)
 {
     if (file.empty()) {
         error = "empty module file";
@@ -28,7 +28,7 @@ std::unique_ptr<ModuleMusic> ModuleMusic::Load(std::span<const std::byte> file, 
         auto impl = std::make_unique<Impl>();
         impl->module = std::make_unique<openmpt::module>(file.data(), file.size(), notes);
         impl->module->set_repeat_count(-1);
-        return std::unique_ptr<ModuleMusic>(new ModuleMusic(std::move(impl)));
+        return std::unique_ptr<TModuleMusic>(new TModuleMusic(std::move(impl)));
     } catch (const std::exception& e) {
         error = std::string("not a playable module: ") + e.what();
     } catch (...) {
@@ -37,7 +37,7 @@ std::unique_ptr<ModuleMusic> ModuleMusic::Load(std::span<const std::byte> file, 
     return nullptr;
 }
 
-std::size_t ModuleMusic::Render(float* stereo, std::size_t frames) noexcept
+std::size_t TModuleMusic::Render(float* stereo, std::size_t frames) noexcept
 {
     try {
         return m_impl->module->read_interleaved_stereo(kAudioOutputRate, frames, stereo);
@@ -48,7 +48,7 @@ std::size_t ModuleMusic::Render(float* stereo, std::size_t frames) noexcept
     }
 }
 
-void ModuleMusic::Restart() noexcept
+void TModuleMusic::Restart() noexcept
 {
     try {
         m_impl->module->set_position_order_row(0, 0);

@@ -9,14 +9,14 @@
 
 namespace glint {
 
-class ModuleMusic {
+class TModuleMusic {
 public:
-    ~ModuleMusic();
-    ModuleMusic(const ModuleMusic&) = delete;
-    ModuleMusic& operator=(const ModuleMusic&) = delete;
+    ~TModuleMusic();
+    TModuleMusic(const TModuleMusic&) = delete;
+    TModuleMusic& operator=(const TModuleMusic&) = delete;
 
     // Nothing when the data is no module libopenmpt can play (the reason goes to error).
-    static std::unique_ptr<ModuleMusic> Load(std::span<const std::byte> file, std::string& error);
+    static std::unique_ptr<TModuleMusic> Load(std::span<const std::byte> file, std::string& error);
 
     // Renders up to frames stereo frames (interleaved floats) and answers how many it wrote;
     // fewer only when the module cannot go on.
@@ -26,7 +26,7 @@ public:
 
 private:
     struct Impl;
-    explicit ModuleMusic(std::unique_ptr<Impl> impl);
+    explicit TModuleMusic(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
 
-struct MemoryReader {
+struct TMemoryReader {
     const std::byte* data = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
@@ -23,7 +23,7 @@ struct MemoryReader {
 
 std::size_t ReadMemory(void* buffer, std::size_t size, std::size_t count, void* source)
 {
-    auto* reader = static_cast<MemoryReader*>(source);
+    auto* reader = static_cast<TMemoryReader*>(source);
     if (size == 0) return 0;
     const std::size_t items = std::min(count, (reader->size - reader->position) / size);
     std::memcpy(buffer, reader->data + reader->position, items * size);
@@ -33,7 +33,7 @@ std::size_t ReadMemory(void* buffer, std::size_t size, std::size_t count, void* 
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence)
 {
-    auto* reader = static_cast<MemoryReader*>(source);
+    auto* reader = static_cast<TMemoryReader*>(source);
     ogg_int64_t base = 0;
     if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(reader->position);
     else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(reader->size);
@@ -43,16 +43,16 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
     return 0;
 }
 
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
+long TellMemory(void* source) { return static_cast<long>(static_cast<TMemoryReader*>(source)->position); }
 
 // Owns the decoder state for the length of one decode.
-class VorbisFile {
+class TVorbisFile {
 public:
-    ~VorbisFile()
+    ~TVorbisFile()
     {
         if (m_open) ov_clear(&m_file);
     }
-    int Open(MemoryReader& reader)
+    int Open(TMemoryReader& reader)
     {
         const ov_callbacks callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
         const int result = ov_open_callbacks(&reader, &m_file, nullptr, 0, callbacks);
@@ -73,10 +73,10 @@ bool LooksLikeOgg(std::span<const std::byte> file)
     return file.size() >= 4 && std::memcmp(file.data(), "OggS", 4) == 0;
 }
 
-std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string& error)
+std::optional<TPcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string& error)
 {
-    MemoryReader reader{file.data(), file.size(), 0};
-    VorbisFile vorbis;
+    TMemoryReader reader{file.data(), file.size(), 0};
+    TVorbisFile vorbis;
     if (const int result = vorbis.Open(reader); result != 0) {
         error = "not a readable Ogg Vorbis stream (code " + std::to_string(result) + ")";
         return std::nullopt;
@@ -107,7 +107,7 @@ std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string&
         error = "Ogg Vorbis stream: " + shape;
         return std::nullopt;
     }
-    PcmBuffer pcm;
+    TPcmBuffer pcm;
     pcm.channels = channels;
     pcm.rate = static_cast<int>(rate);
     const std::size_t expected = static_cast<std::size_t>(total) * static_cast<std::size_t>(channels);

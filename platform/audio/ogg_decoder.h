@@ -15,6 +15,6 @@ bool LooksLikeOgg(std::span<const std::byte> file);
 
 // The file as 16-bit PCM at its own rate; nothing when it is not a whole, well-formed Vorbis
 // stream of one or two channels within the length limit (the reason goes to error).
-std::optional<PcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string& error);
+std::optional<TPcmBuffer> DecodeOgg(std::span<const std::byte> file, std::string& error);
 
 } // namespace glint

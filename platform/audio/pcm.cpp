@@ -47,7 +47,7 @@ std::string CheckPcmShape(std::uint64_t frames, int channels, int rate)
     return {};
 }
 
-PcmBuffer ResampleToOutputRate(PcmBuffer source, bool loop)
+TPcmBuffer ResampleToOutputRate(TPcmBuffer source, bool loop)
 {
     const std::uint64_t inFrames = source.Frames();
     if (source.rate == kAudioOutputRate || inFrames == 0 || source.rate <= 0) return source;
@@ -77,7 +77,7 @@ PcmBuffer ResampleToOutputRate(PcmBuffer source, bool loop)
         for (int t = 0; t < taps; ++t) row[t] = static_cast<float>(row[t] / sum);
     }
 
-    PcmBuffer out;
+    TPcmBuffer out;
     out.channels = channels;
     out.rate = kAudioOutputRate;
     out.samples.resize(static_cast<std::size_t>(outFrames) * static_cast<std::size_t>(channels));

@@ -11,7 +11,7 @@
 
 namespace glint {
 
-struct PcmBuffer {
+struct TPcmBuffer {
     std::vector<std::int16_t> samples; // interleaved, channels per frame
     int channels = 0;                  // 1 or 2
     int rate = 0;                      // frames per second
@@ -25,7 +25,7 @@ inline constexpr int kMaxPcmRate = 192000;
 inline constexpr std::uint64_t kMaxSampleSeconds = 600;
 
 // Decodes a whole file in memory; nothing on failure, with the reason in error.
-using PcmDecoder = std::optional<PcmBuffer> (*)(std::span<const std::byte> file, std::string& error);
+using PcmDecoder = std::optional<TPcmBuffer> (*)(std::span<const std::byte> file, std::string& error);
 
 // Empty when the rate and channel count are usable and the length at the output rate stays
 // within kMaxSampleSeconds; otherwise the reason.
@@ -34,6 +34,6 @@ std::string CheckPcmShape(std::uint64_t frames, int channels, int rate);
 // The buffer at the output rate (handed back as it is when it already is). Windowed-sinc interpolation whose
 // cut-off follows the lower of the two rates, so that downsampling does not alias. A looping
 // sample wraps around its ends, so that the loop seam stays smooth.
-PcmBuffer ResampleToOutputRate(PcmBuffer source, bool loop);
+TPcmBuffer ResampleToOutputRate(TPcmBuffer source, bool loop);
 
 } // namespace glint

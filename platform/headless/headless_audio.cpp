@@ -7,30 +7,30 @@
 
 namespace glint {
 
-const char* AudioOpName(AudioOp op)
+const char* AudioOpName(TAudioOp op)
 {
     switch (op) {
-    case AudioOp::Init: return "Init";
-    case AudioOp::Free: return "Free";
-    case AudioOp::Start: return "Start";
-    case AudioOp::Pause: return "Pause";
-    case AudioOp::MusicLoad: return "MusicLoad";
-    case AudioOp::SampleLoad: return "SampleLoad";
-    case AudioOp::SampleGetChannel: return "SampleGetChannel";
-    case AudioOp::MusicFree: return "MusicFree";
-    case AudioOp::SampleFree: return "SampleFree";
-    case AudioOp::SampleStop: return "SampleStop";
-    case AudioOp::ChannelSetAttributes: return "ChannelSetAttributes";
-    case AudioOp::ChannelSlideAttributes: return "ChannelSlideAttributes";
-    case AudioOp::ChannelPlay: return "ChannelPlay";
-    case AudioOp::ChannelPause: return "ChannelPause";
-    case AudioOp::ChannelStop: return "ChannelStop";
-    case AudioOp::ChannelIsActive: return "ChannelIsActive";
+    case TAudioOp::Init: return "Init";
+    case TAudioOp::Free: return "Free";
+    case TAudioOp::Start: return "Start";
+    case TAudioOp::Pause: return "Pause";
+    case TAudioOp::MusicLoad: return "MusicLoad";
+    case TAudioOp::SampleLoad: return "SampleLoad";
+    case TAudioOp::SampleGetChannel: return "SampleGetChannel";
+    case TAudioOp::MusicFree: return "MusicFree";
+    case TAudioOp::SampleFree: return "SampleFree";
+    case TAudioOp::SampleStop: return "SampleStop";
+    case TAudioOp::ChannelSetAttributes: return "ChannelSetAttributes";
+    case TAudioOp::ChannelSlideAttributes: return "ChannelSlideAttributes";
+    case TAudioOp::ChannelPlay: return "ChannelPlay";
+    case TAudioOp::ChannelPause: return "ChannelPause";
+    case TAudioOp::ChannelStop: return "ChannelStop";
+    case TAudioOp::ChannelIsActive: return "ChannelIsActive";
     }
     return "?";
 }
 
-std::string AudioCall::ToText() const
+std::string TAudioCall::ToText() const
 {
     std::string text = AudioOpName(op);
     text += '(';
@@ -38,7 +38,7 @@ std::string AudioCall::ToText() const
         if (i > 0) text += ", ";
         text += std::to_string(args[i]);
     }
-    if (op == AudioOp::MusicLoad || op == AudioOp::SampleLoad) {
+    if (op == TAudioOp::MusicLoad || op == TAudioOp::SampleLoad) {
         text += ", \"";
         text += name;
         text += '"';
@@ -48,28 +48,28 @@ std::string AudioCall::ToText() const
     return text;
 }
 
-std::ostream& operator<<(std::ostream& out, const AudioCall& call) { return out << call.ToText(); }
+std::ostream& operator<<(std::ostream& out, const TAudioCall& call) { return out << call.ToText(); }
 
-AudioHandle RecordingAudioDevice::Record(AudioOp op, std::vector<std::int64_t> args, AudioHandle result,
+AudioHandle TRecordingAudioDevice::Record(TAudioOp op, std::vector<std::int64_t> args, AudioHandle result,
                                          std::string_view name)
 {
     m_calls.push_back({op, std::move(args), std::string(name), static_cast<std::int64_t>(result)});
     return result;
 }
 
-std::vector<AudioCall> RecordingAudioDevice::Calls(AudioOp op) const
+std::vector<TAudioCall> TRecordingAudioDevice::Calls(TAudioOp op) const
 {
-    std::vector<AudioCall> calls;
+    std::vector<TAudioCall> calls;
     std::copy_if(m_calls.begin(), m_calls.end(), std::back_inserter(calls),
-                 [op](const AudioCall& call) { return call.op == op; });
+                 [op](const TAudioCall& call) { return call.op == op; });
     return calls;
 }
 
-bool RecordingAudioDevice::Init() { return Record(AudioOp::Init, {}, m_initResult ? 1 : 0) != 0; }
+bool TRecordingAudioDevice::Init() { return Record(TAudioOp::Init, {}, m_initResult ? 1 : 0) != 0; }
 
-void RecordingAudioDevice::Free()
+void TRecordingAudioDevice::Free()
 {
-    Record(AudioOp::Free, {}, 0);
+    Record(TAudioOp::Free, {}, 0);
     for (Playable& p : m_musics) {
         if (p.live) p.generation = NextAudioGeneration(p.generation);
         p = Playable{p.generation};
@@ -84,69 +84,69 @@ void RecordingAudioDevice::Free()
     }
 }
 
-void RecordingAudioDevice::Start() { Record(AudioOp::Start, {}, 0); }
+void TRecordingAudioDevice::Start() { Record(TAudioOp::Start, {}, 0); }
 
-void RecordingAudioDevice::Pause() { Record(AudioOp::Pause, {}, 0); }
+void TRecordingAudioDevice::Pause() { Record(TAudioOp::Pause, {}, 0); }
 
-AudioHandle RecordingAudioDevice::MusicLoad(std::span<const std::byte> file, std::string_view name)
+AudioHandle TRecordingAudioDevice::MusicLoad(std::span<const std::byte> file, std::string_view name)
 {
     AudioHandle handle = kNoAudioHandle;
     if (!m_loadsFail && m_musics.size() < kMaxAudioSlots) {
         m_musics.push_back(Playable{1, true});
-        handle = MakeAudioHandle(AudioHandleKind::Music, 1, static_cast<std::uint32_t>(m_musics.size() - 1));
+        handle = MakeAudioHandle(TAudioHandleKind::Music, 1, static_cast<std::uint32_t>(m_musics.size() - 1));
     }
-    return Record(AudioOp::MusicLoad, {static_cast<std::int64_t>(file.size())}, handle, name);
+    return Record(TAudioOp::MusicLoad, {static_cast<std::int64_t>(file.size())}, handle, name);
 }
 
-AudioHandle RecordingAudioDevice::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop,
+AudioHandle TRecordingAudioDevice::SampleLoad(std::span<const std::byte> file, int maxPlaybacks, bool loop,
                                              std::string_view name)
 {
     AudioHandle handle = kNoAudioHandle;
     if (!m_loadsFail && m_samples.size() < kMaxAudioSlots) {
         m_samples.push_back(SampleRecord{1, true, static_cast<std::size_t>(std::clamp(maxPlaybacks, 1, 0xFFFF)), {}});
-        handle = MakeAudioHandle(AudioHandleKind::Sample, 1, static_cast<std::uint32_t>(m_samples.size() - 1));
+        handle = MakeAudioHandle(TAudioHandleKind::Sample, 1, static_cast<std::uint32_t>(m_samples.size() - 1));
     }
-    return Record(AudioOp::SampleLoad, {static_cast<std::int64_t>(file.size()), maxPlaybacks, loop ? 1 : 0}, handle,
+    return Record(TAudioOp::SampleLoad, {static_cast<std::int64_t>(file.size()), maxPlaybacks, loop ? 1 : 0}, handle,
                   name);
 }
 
-AudioHandle RecordingAudioDevice::SampleGetChannel(AudioHandle sample)
+AudioHandle TRecordingAudioDevice::SampleGetChannel(AudioHandle sample)
 {
     AudioHandle handle = kNoAudioHandle;
     if (SampleRecord* record = FindSample(sample)) {
-        std::vector<PlaybackSlotState> states;
+        std::vector<TPlaybackSlotState> states;
         for (std::uint32_t c : record->channels)
-            states.push_back({m_channels[c].activity != ChannelActivity::Stopped, m_channels[c].order});
-        const PlaybackChoice choice = ChoosePlaybackSlot(states, record->maxPlaybacks);
+            states.push_back({m_channels[c].activity != TChannelActivity::Stopped, m_channels[c].order});
+        const TPlaybackChoice choice = ChoosePlaybackSlot(states, record->maxPlaybacks);
         std::optional<std::uint32_t> index;
-        if (choice.kind == PlaybackChoice::Reuse) {
+        if (choice.kind == TPlaybackChoice::Reuse) {
             index = record->channels[choice.slot];
             m_channels[*index].generation = NextAudioGeneration(m_channels[*index].generation);
-        } else if (choice.kind == PlaybackChoice::New && m_channels.size() < kMaxAudioSlots) {
+        } else if (choice.kind == TPlaybackChoice::New && m_channels.size() < kMaxAudioSlots) {
             m_channels.emplace_back();
             index = static_cast<std::uint32_t>(m_channels.size() - 1);
             record->channels.push_back(*index);
         }
         if (index) {
             Playable& channel = m_channels[*index];
-            channel = Playable{channel.generation, true, ChannelActivity::Stopped, false, SplitAudioHandle(sample).index,
+            channel = Playable{channel.generation, true, TChannelActivity::Stopped, false, SplitAudioHandle(sample).index,
                                ++m_order};
-            handle = MakeAudioHandle(AudioHandleKind::Channel, channel.generation, *index);
+            handle = MakeAudioHandle(TAudioHandleKind::Channel, channel.generation, *index);
         }
     }
-    return Record(AudioOp::SampleGetChannel, {sample}, handle);
+    return Record(TAudioOp::SampleGetChannel, {sample}, handle);
 }
 
-void RecordingAudioDevice::MusicFree(AudioHandle music)
+void TRecordingAudioDevice::MusicFree(AudioHandle music)
 {
-    Record(AudioOp::MusicFree, {music}, 0);
-    if (SplitAudioHandle(music).kind != AudioHandleKind::Music) return;
+    Record(TAudioOp::MusicFree, {music}, 0);
+    if (SplitAudioHandle(music).kind != TAudioHandleKind::Music) return;
     if (Playable* p = FindPlayable(music)) *p = Playable{NextAudioGeneration(p->generation)};
 }
 
-void RecordingAudioDevice::SampleFree(AudioHandle sample)
+void TRecordingAudioDevice::SampleFree(AudioHandle sample)
 {
-    Record(AudioOp::SampleFree, {sample}, 0);
+    Record(TAudioOp::SampleFree, {sample}, 0);
     SampleRecord* record = FindSample(sample);
     if (!record) return;
     for (std::uint32_t c : record->channels) m_channels[c] = Playable{NextAudioGeneration(m_channels[c].generation)};
@@ -155,69 +155,69 @@ void RecordingAudioDevice::SampleFree(AudioHandle sample)
     *record = SampleRecord{NextAudioGeneration(record->generation), false, 1, {}};
 }
 
-void RecordingAudioDevice::SampleStop(AudioHandle sample)
+void TRecordingAudioDevice::SampleStop(AudioHandle sample)
 {
-    Record(AudioOp::SampleStop, {sample}, 0);
+    Record(TAudioOp::SampleStop, {sample}, 0);
     if (SampleRecord* record = FindSample(sample)) {
         for (std::uint32_t c : record->channels) {
-            m_channels[c].activity = ChannelActivity::Stopped;
+            m_channels[c].activity = TChannelActivity::Stopped;
             m_channels[c].stopPending = false;
         }
     }
 }
 
-void RecordingAudioDevice::ChannelSetAttributes(AudioHandle channel, int volume, int pan)
+void TRecordingAudioDevice::ChannelSetAttributes(AudioHandle channel, int volume, int pan)
 {
-    Record(AudioOp::ChannelSetAttributes, {channel, volume, pan}, 0);
+    Record(TAudioOp::ChannelSetAttributes, {channel, volume, pan}, 0);
     if (Playable* p = FindPlayable(channel); p && volume != kVolumeUnchanged) p->stopPending = false;
 }
 
-void RecordingAudioDevice::ChannelSlideAttributes(AudioHandle channel, int volume, int timeMs)
+void TRecordingAudioDevice::ChannelSlideAttributes(AudioHandle channel, int volume, int timeMs)
 {
-    Record(AudioOp::ChannelSlideAttributes, {channel, volume, timeMs}, 0);
+    Record(TAudioOp::ChannelSlideAttributes, {channel, volume, timeMs}, 0);
     Playable* p = FindPlayable(channel);
     if (!p || volume == kVolumeUnchanged) return;
     p->stopPending = volume == kSlideToStop;
     if (p->stopPending && timeMs <= 0) {
-        p->activity = ChannelActivity::Stopped;
+        p->activity = TChannelActivity::Stopped;
         p->stopPending = false;
     }
 }
 
-void RecordingAudioDevice::ChannelPlay(AudioHandle channel, bool restart)
+void TRecordingAudioDevice::ChannelPlay(AudioHandle channel, bool restart)
 {
-    Record(AudioOp::ChannelPlay, {channel, restart ? 1 : 0}, 0);
+    Record(TAudioOp::ChannelPlay, {channel, restart ? 1 : 0}, 0);
     if (Playable* p = FindPlayable(channel)) {
-        p->activity = ChannelActivity::Playing;
+        p->activity = TChannelActivity::Playing;
         p->order = ++m_order;
     }
 }
 
-void RecordingAudioDevice::ChannelPause(AudioHandle channel)
+void TRecordingAudioDevice::ChannelPause(AudioHandle channel)
 {
-    Record(AudioOp::ChannelPause, {channel}, 0);
-    if (Playable* p = FindPlayable(channel); p && p->activity == ChannelActivity::Playing)
-        p->activity = ChannelActivity::Paused;
+    Record(TAudioOp::ChannelPause, {channel}, 0);
+    if (Playable* p = FindPlayable(channel); p && p->activity == TChannelActivity::Playing)
+        p->activity = TChannelActivity::Paused;
 }
 
-void RecordingAudioDevice::ChannelStop(AudioHandle channel)
+void TRecordingAudioDevice::ChannelStop(AudioHandle channel)
 {
-    Record(AudioOp::ChannelStop, {channel}, 0);
+    Record(TAudioOp::ChannelStop, {channel}, 0);
     if (Playable* p = FindPlayable(channel)) {
-        p->activity = ChannelActivity::Stopped;
+        p->activity = TChannelActivity::Stopped;
         p->stopPending = false;
     }
 }
 
-ChannelActivity RecordingAudioDevice::ChannelIsActive(AudioHandle channel)
+TChannelActivity TRecordingAudioDevice::ChannelIsActive(AudioHandle channel)
 {
     const Playable* p = FindPlayable(channel);
-    const ChannelActivity activity = p ? p->activity : ChannelActivity::Stopped;
-    Record(AudioOp::ChannelIsActive, {channel}, static_cast<AudioHandle>(activity));
+    const TChannelActivity activity = p ? p->activity : TChannelActivity::Stopped;
+    Record(TAudioOp::ChannelIsActive, {channel}, static_cast<AudioHandle>(activity));
     return activity;
 }
 
-void RecordingAudioDevice::SetActivity(AudioHandle channel, ChannelActivity activity)
+void TRecordingAudioDevice::SetActivity(AudioHandle channel, TChannelActivity activity)
 {
     if (Playable* p = FindPlayable(channel)) {
         p->activity = activity;
@@ -225,32 +225,32 @@ void RecordingAudioDevice::SetActivity(AudioHandle channel, ChannelActivity acti
     }
 }
 
-void RecordingAudioDevice::FinishSlides()
+void TRecordingAudioDevice::FinishSlides()
 {
     for (std::vector<Playable>* list : {&m_musics, &m_channels}) {
         for (Playable& p : *list) {
             if (!p.live || !p.stopPending) continue;
-            p.activity = ChannelActivity::Stopped;
+            p.activity = TChannelActivity::Stopped;
             p.stopPending = false;
         }
     }
 }
 
-RecordingAudioDevice::Playable* RecordingAudioDevice::FindPlayable(AudioHandle handle)
+TRecordingAudioDevice::Playable* TRecordingAudioDevice::FindPlayable(AudioHandle handle)
 {
-    const AudioHandleParts parts = SplitAudioHandle(handle);
-    std::vector<Playable>* list = parts.kind == AudioHandleKind::Music     ? &m_musics
-                                  : parts.kind == AudioHandleKind::Channel ? &m_channels
+    const TAudioHandleParts parts = SplitAudioHandle(handle);
+    std::vector<Playable>* list = parts.kind == TAudioHandleKind::Music     ? &m_musics
+                                  : parts.kind == TAudioHandleKind::Channel ? &m_channels
                                                                            : nullptr;
     if (!list || parts.index >= list->size()) return nullptr;
     Playable& p = (*list)[parts.index];
     return p.live && p.generation == parts.generation ? &p : nullptr;
 }
 
-RecordingAudioDevice::SampleRecord* RecordingAudioDevice::FindSample(AudioHandle handle)
+TRecordingAudioDevice::SampleRecord* TRecordingAudioDevice::FindSample(AudioHandle handle)
 {
-    const AudioHandleParts parts = SplitAudioHandle(handle);
-    if (parts.kind != AudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
+    const TAudioHandleParts parts = SplitAudioHandle(handle);
+    if (parts.kind != TAudioHandleKind::Sample || parts.index >= m_samples.size()) return nullptr;
     SampleRecord& s = m_samples[parts.index];
     return s.live && s.generation == parts.generation ? &s : nullptr;
 }

@@ -13,7 +13,7 @@
 
 namespace glint {
 
-class SilentAudioDevice final : public IAudioDevice {
+class TSilentAudioDevice final : public IAudioDevice {
 public:
     bool Init() override { return false; }
     void Free() override {}
@@ -33,10 +33,10 @@ public:
     void ChannelPlay(AudioHandle, bool) override {}
     void ChannelPause(AudioHandle) override {}
     void ChannelStop(AudioHandle) override {}
-    ChannelActivity ChannelIsActive(AudioHandle) override { return ChannelActivity::Stopped; }
+    TChannelActivity ChannelIsActive(AudioHandle) override { return TChannelActivity::Stopped; }
 };
 
-enum class AudioOp {
+enum class TAudioOp {
     Init,
     Free,
     Start,
@@ -55,22 +55,22 @@ enum class AudioOp {
     ChannelIsActive,   // args: channel
 };
 
-const char* AudioOpName(AudioOp op);
+const char* AudioOpName(TAudioOp op);
 
-struct AudioCall {
-    AudioOp op = AudioOp::Init;
+struct TAudioCall {
+    TAudioOp op = TAudioOp::Init;
     std::vector<std::int64_t> args;
     std::string name; // the file name a load passed
     // What the call answered: a handle, the activity as its number, Init's 0 or 1; else 0.
     std::int64_t result = 0;
 
-    bool operator==(const AudioCall&) const = default;
+    bool operator==(const TAudioCall&) const = default;
     // "ChannelSlideAttributes(3221291009, -2, 2000) -> 0", "SampleLoad(120, 1, 0, \"a.wav\") -> 2147549184"
     std::string ToText() const;
 };
-std::ostream& operator<<(std::ostream& out, const AudioCall& call);
+std::ostream& operator<<(std::ostream& out, const TAudioCall& call);
 
-class RecordingAudioDevice final : public IAudioDevice {
+class TRecordingAudioDevice final : public IAudioDevice {
 public:
     bool Init() override;
     void Free() override;
@@ -92,18 +92,18 @@ public:
     void ChannelPlay(AudioHandle channel, bool restart) override;
     void ChannelPause(AudioHandle channel) override;
     void ChannelStop(AudioHandle channel) override;
-    ChannelActivity ChannelIsActive(AudioHandle channel) override;
+    TChannelActivity ChannelIsActive(AudioHandle channel) override;
 
-    const std::vector<AudioCall>& Calls() const { return m_calls; }
+    const std::vector<TAudioCall>& Calls() const { return m_calls; }
     // The calls of one kind, in order.
-    std::vector<AudioCall> Calls(AudioOp op) const;
+    std::vector<TAudioCall> Calls(TAudioOp op) const;
     void ClearCalls() { m_calls.clear(); }
 
     // What Init answers (true unless told otherwise) and whether loads fail (answer 0).
     void SetInitResult(bool ok) { m_initResult = ok; }
     void SetLoadsFail(bool fail) { m_loadsFail = fail; }
     // Sets the activity of a live music or channel, as if the sound had ended or been paused.
-    void SetActivity(AudioHandle channel, ChannelActivity activity);
+    void SetActivity(AudioHandle channel, TChannelActivity activity);
     // Ends every pending slide to kSlideToStop: those channels stop.
     void FinishSlides();
 
@@ -111,7 +111,7 @@ private:
     struct Playable {
         std::uint32_t generation = 1;
         bool live = false;
-        ChannelActivity activity = ChannelActivity::Stopped;
+        TChannelActivity activity = TChannelActivity::Stopped;
         bool stopPending = false;
         std::uint32_t sample = 0; // channels: index of their sample
         std::uint64_t order = 0;
@@ -123,11 +123,11 @@ private:
         std::vector<std::uint32_t> channels;
     };
 
-    AudioHandle Record(AudioOp op, std::vector<std::int64_t> args, AudioHandle result, std::string_view name = {});
+    AudioHandle Record(TAudioOp op, std::vector<std::int64_t> args, AudioHandle result, std::string_view name = {});
     Playable* FindPlayable(AudioHandle handle);
     SampleRecord* FindSample(AudioHandle handle);
 
-    std::vector<AudioCall> m_calls;
+    std::vector<TAudioCall> m_calls;
     std::vector<Playable> m_musics;
     std::vector<Playable> m_channels;
     std::vector<SampleRecord> m_samples;

@@ -105,7 +105,6 @@ void THeadlessWindow::SetCursorPos(std::int32_t x, std::int32_t y)
 
 void THeadlessWindow::SetCursorVisible(bool visible)
 {
-    m_cursorVisible = visible;
     m_cursorCalls.push_back(visible);
 }
 

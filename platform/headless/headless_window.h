@@ -96,7 +96,6 @@ public:
     const std::string& Title() const { return m_title; }        // the window's title now
     const std::vector<std::string>& Captions() const { return m_captions; } // SetCaption calls
     const std::vector<TDisplayMode>& DisplayModes() const { return m_modes; } // accepted modes
-    bool IsCursorVisible() const { return m_cursorVisible; }
     const std::vector<bool>& CursorVisibilityCalls() const { return m_cursorCalls; }
     const std::vector<std::string>& DocumentsOpened() const { return m_documents; }
     void SetOpenDocumentResult(bool result) { m_openResult = result; }
@@ -133,7 +132,6 @@ private:
     std::string m_title;
     std::vector<std::string> m_captions;
     std::vector<TDisplayMode> m_modes;
-    bool m_cursorVisible = true;
     std::vector<bool> m_cursorCalls;
     std::int32_t m_cursorX = 0;
     std::int32_t m_cursorY = 0;

@@ -18,11 +18,11 @@ constexpr const char* kTag = "audio";
 // starve on a busy desktop.
 constexpr Uint16 kCallbackFrames = 1024;
 
-class SdlAudioOutput final : public AudioOutput {
+class TSdlAudioOutput final : public IAudioOutput {
 public:
-    ~SdlAudioOutput() override { Close(); }
+    ~TSdlAudioOutput() override { Close(); }
 
-    bool Open(Mixer& mixer) override
+    bool Open(TMixer& mixer) override
     {
         if (m_device != 0) return true;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -35,7 +35,7 @@ public:
         want.format = AUDIO_F32SYS;
         want.channels = kAudioOutputChannels;
         want.samples = kCallbackFrames;
-        want.callback = &SdlAudioOutput::Callback;
+        want.callback = &TSdlAudioOutput::Callback;
         want.userdata = this;
         SDL_AudioSpec have{};
         // The mixer renders floats or 16-bit integers itself; any other format, rate or layout
@@ -73,7 +73,7 @@ public:
 private:
     static void SDLCALL Callback(void* userdata, Uint8* stream, int length)
     {
-        auto* self = static_cast<SdlAudioOutput*>(userdata);
+        auto* self = static_cast<TSdlAudioOutput*>(userdata);
         const std::size_t bytes = length > 0 ? static_cast<std::size_t>(length) : 0;
         if (self->m_float) {
             self->m_mixer->Render(reinterpret_cast<float*>(stream), bytes / (sizeof(float) * kAudioOutputChannels));
@@ -83,7 +83,7 @@ private:
         }
     }
 
-    Mixer* m_mixer = nullptr;
+    TMixer* m_mixer = nullptr;
     SDL_AudioDeviceID m_device = 0;
     bool m_float = true;
 };
@@ -92,7 +92,7 @@ private:
 
 std::unique_ptr<IAudioDevice> CreateSdlAudioDevice()
 {
-    return std::make_unique<Mixer>(std::make_unique<SdlAudioOutput>(), &DecodeWavWithSdl);
+    return std::make_unique<TMixer>(std::make_unique<TSdlAudioOutput>(), &DecodeWavWithSdl);
 }
 
 } // namespace glint

@@ -21,6 +21,6 @@ std::unique_ptr<IAudioDevice> CreateSdlAudioDevice();
 // encoding SDL reads: PCM 8 to 32 bits, float, IMA and MS ADPCM, A-law, mu-law) and
 // SDL_AudioCVT; more than two channels are mixed down to stereo. Nothing on failure (the
 // reason goes to error), also when a chunk runs past the end of the data.
-std::optional<PcmBuffer> DecodeWavWithSdl(std::span<const std::byte> file, std::string& error);
+std::optional<TPcmBuffer> DecodeWavWithSdl(std::span<const std::byte> file, std::string& error);
 
 } // namespace glint

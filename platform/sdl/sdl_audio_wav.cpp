@@ -43,7 +43,7 @@ std::string CheckChunks(std::span<const std::byte> file)
 
 } // namespace
 
-std::optional<PcmBuffer> DecodeWavWithSdl(std::span<const std::byte> file, std::string& error)
+std::optional<TPcmBuffer> DecodeWavWithSdl(std::span<const std::byte> file, std::string& error)
 {
     error = CheckChunks(file);
     if (!error.empty()) return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<PcmBuffer> DecodeWavWithSdl(std::span<const std::byte> file, std::
         converted = static_cast<std::size_t>(cvt.len_cvt);
     }
 
-    PcmBuffer pcm;
+    TPcmBuffer pcm;
     pcm.channels = channels;
     pcm.rate = spec.freq;
     pcm.samples.resize(converted / sizeof(std::int16_t) / static_cast<std::size_t>(channels) *

@@ -27,11 +27,6 @@ void LogSdlError(const std::string& what)
     LogError(kTag, what + ": " + SDL_GetError());
 }
 
-std::int32_t FloorToInt(float value)
-{
-    return RoundHalfEven(std::floor(static_cast<double>(value)));
-}
-
 bool CharacterLocaleIsUtf8()
 {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -262,8 +257,8 @@ bool TSdlWindow::GetCursorPos(std::int32_t& x, std::int32_t& y) const
     float logicalY = 0;
     SDL_RenderWindowToLogical(m_renderer, windowX, windowY, &logicalX, &logicalY);
     // Truncated as SDL truncates the points of mouse events, so that both agree.
-    x = FloorToInt(logicalX);
-    y = FloorToInt(logicalY);
+    x = FloorSaturate(logicalX);
+    y = FloorSaturate(logicalY);
     return true;
 }
 

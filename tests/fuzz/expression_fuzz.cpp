@@ -1,5 +1,5 @@
 // Expression texts of "function_eval" come from data files: any text must compile or fail
-// with ExprError, and a compiled text must evaluate or fail with ExprError, quickly.
+// with TExprError, and a compiled text must evaluate or fail with TExprError, quickly.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parser.AddVariable("t", &cells[4]);
     try {
         if (!parser.AddExpressions(text)) return 0;
-    } catch (const ExprError&) {
+    } catch (const TExprError&) {
         return 0;
     }
     for (int round = 0; round < 3; ++round) {
         try {
             (void)parser.EvaluateAll();
-        } catch (const ExprError&) {
+        } catch (const TExprError&) {
             // an operation failed; the next round starts from the cells as they were left
         }
     }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         Ref<IHierStorage> element = ParseStorage(text);
         function = Query<IFunction>(CreateTypedFromElement(element.Get()));
-    } catch (const EngineError&) {
+    } catch (const TEngineError&) {
         return 0; // text the XML parser rejects, or a fall-back storage that does not parse
     }
     if (!function) return 0;

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const glint::TextPair& pair : glint::ParsePairs(text)) {
+    for (const glint::TTextPair& pair : glint::ParsePairs(text)) {
         (void)glint::FindParam(pair.value, pair.name);
         (void)glint::SplitParams(pair.value, '/');
     }

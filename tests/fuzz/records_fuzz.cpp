@@ -29,7 +29,7 @@ Ref<IHierStorage> Parse(std::string_view text)
 {
     try {
         return ParseStorage(text);
-    } catch (const EngineError&) {
+    } catch (const TEngineError&) {
         return nullptr;
     }
 }

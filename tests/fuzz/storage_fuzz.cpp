@@ -14,7 +14,7 @@ namespace {
 void Walk(glint::IHierStorage* e, int depth)
 {
     if (!e || depth > 64) return;
-    for (int i = 0; i < e->GetAttributeCount(); ++i) (void)e->GetAttributeValue(i, glint::Variant(""));
+    for (int i = 0; i < e->GetAttributeCount(); ++i) (void)e->GetAttributeValue(i, glint::TVariant(""));
     (void)e->GetContent();
     (void)e->FindPath("a/b", "list");
     const int count = e->GetChildCount("");
@@ -27,7 +27,7 @@ void Load(std::string_view text)
         glint::Ref<glint::IHierStorage> root = glint::ParseStorage(text);
         Walk(root.Get(), 0);
         if (auto* document = dynamic_cast<glint::IHierStorageRoot*>(root.Get())) (void)document->SaveToText();
-    } catch (const glint::EngineError&) {
+    } catch (const glint::TEngineError&) {
     }
 }
 

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const glint::ProgramResource table[] = {{"FUZZ", data, size}};
+    const glint::TProgramResource table[] = {{"FUZZ", data, size}};
     glint::SetProgramResources(table);
     for (const char* member : {"res:FUZZ\\a.txt", "res:FUZZ\\dir\\B.XML", "res:FUZZ\\x"})
         (void)glint::ReadDataFile(member);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/convert.h"
+
 namespace {
 
 constexpr int kSize = 32;
@@ -90,7 +92,7 @@ std::uint32_t Pixel(int px, int py)
     a /= n;
     if (a <= 0) return 0;
     auto byte = [](double v) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+        return static_cast<std::uint32_t>(glint::RoundHalfEven(std::clamp(v, 0.0, 1.0) * 255.0));
     };
     return byte(a) << 24 | byte(r / n / a) << 16 | byte(g / n / a) << 8 | byte(b / n / a);
 }

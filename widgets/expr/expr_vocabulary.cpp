@@ -21,28 +21,28 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<doubl
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kTwoTo63 = 9223372036854775808.0f;
 
-inline float Arg(const ExprNode& node, int index) { return *node.args[static_cast<std::size_t>(index)]; }
+inline float Arg(const TExprNode& node, int index) { return *node.args[static_cast<std::size_t>(index)]; }
 
-[[gnu::cold]] EvalStatus Classify(float result, float a, float b)
+[[gnu::cold]] TEvalStatus Classify(float result, float a, float b)
 {
     const bool nanOperand = std::isnan(a) || std::isnan(b);
-    if (std::isnan(result)) return nanOperand ? EvalStatus::Ok : EvalStatus::InvalidOperation;
-    return nanOperand || std::isinf(a) || std::isinf(b) ? EvalStatus::Ok : EvalStatus::Overflow;
+    if (std::isnan(result)) return nanOperand ? TEvalStatus::Ok : TEvalStatus::InvalidOperation;
+    return nanOperand || std::isinf(a) || std::isinf(b) ? TEvalStatus::Ok : TEvalStatus::Overflow;
 }
 
 // The result as single precision; fails for NaN from non-NaN operands and for an infinite
 // (or too large) result from finite ones.
 template <typename Wide>
-inline EvalStatus Store(ExprNode& node, Wide value, float a, float b = 0.0f)
+inline TEvalStatus Store(TExprNode& node, Wide value, float a, float b = 0.0f)
 {
     const float single = static_cast<float>(value);
     node.result = single;
     if (std::isfinite(single)) [[likely]]
-        return EvalStatus::Ok;
+        return TEvalStatus::Ok;
     return Classify(single, a, b);
 }
 
-inline EvalStatus Fails(ExprNode& node, EvalStatus status)
+inline TEvalStatus Fails(TExprNode& node, TEvalStatus status)
 {
     node.result = std::numeric_limits<float>::quiet_NaN();
     return status;
@@ -59,87 +59,88 @@ inline bool RoundToInt64(float x, int64_t& out)
         return true;
     }
     if (!(x >= -kTwoTo63 && x < kTwoTo63)) return false;
-    out = static_cast<int64_t>(x);
+    out = RoundHalfEven64(x);
     return true;
 }
 
 // Toward zero, in the 64-bit range; false for NaN and beyond.
 inline bool TruncToInt64(float x, int64_t& out)
 {
-    if (!(x >= -kTwoTo63 && x < kTwoTo63)) return false;
-    out = static_cast<int64_t>(x);
+    const std::optional<int64_t> whole = Trunc64Checked(x);
+    if (!whole) return false;
+    out = *whole;
     return true;
 }
 
-inline EvalStatus StoreWhole(ExprNode& node, int64_t value)
+inline TEvalStatus StoreWhole(TExprNode& node, int64_t value)
 {
     node.result = static_cast<float>(value);
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
-inline EvalStatus StoreTruth(ExprNode& node, bool value)
+inline TEvalStatus StoreTruth(TExprNode& node, bool value)
 {
     node.result = value ? 1.0f : 0.0f;
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 // ---- operators ----
 
-EvalStatus Factorial(ExprNode& node)
+TEvalStatus Factorial(TExprNode& node)
 {
     const float x = Arg(node, 0);
     int64_t n = 0;
-    if (!RoundToInt64(x, n)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!RoundToInt64(x, n)) return Fails(node, TEvalStatus::InvalidOperation);
     // 34! is the largest factorial single precision holds; no loop runs beyond it.
     if (n > 34) {
         node.result = kInfinity;
-        return EvalStatus::Overflow;
+        return TEvalStatus::Overflow;
     }
     long double product = 1.0L;
     for (int64_t k = 2; k <= n; ++k) product *= static_cast<long double>(k);
     return Store(node, product, x);
 }
 
-EvalStatus Increment(ExprNode& node)
+TEvalStatus Increment(TExprNode& node)
 {
     float* storage = node.args[0];
-    const EvalStatus status = Store(node, static_cast<double>(*storage) + 1.0, *storage);
-    if (status == EvalStatus::Ok) *storage = node.result;
+    const TEvalStatus status = Store(node, static_cast<double>(*storage) + 1.0, *storage);
+    if (status == TEvalStatus::Ok) *storage = node.result;
     return status;
 }
 
-EvalStatus Decrement(ExprNode& node)
+TEvalStatus Decrement(TExprNode& node)
 {
     float* storage = node.args[0];
-    const EvalStatus status = Store(node, static_cast<double>(*storage) - 1.0, *storage);
-    if (status == EvalStatus::Ok) *storage = node.result;
+    const TEvalStatus status = Store(node, static_cast<double>(*storage) - 1.0, *storage);
+    if (status == TEvalStatus::Ok) *storage = node.result;
     return status;
 }
 
-EvalStatus Percent(ExprNode& node)
+TEvalStatus Percent(TExprNode& node)
 {
     const float x = Arg(node, 0);
     return Store(node, static_cast<double>(x) * 0.01, x);
 }
 
-EvalStatus Negate(ExprNode& node)
+TEvalStatus Negate(TExprNode& node)
 {
     node.result = -Arg(node, 0);
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
-EvalStatus UnaryPlus(ExprNode& node)
+TEvalStatus UnaryPlus(TExprNode& node)
 {
     node.result = Arg(node, 0);
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 // a to the whole power n by repeated squaring.
-EvalStatus IntegerPowerOf(ExprNode& node, float a, int64_t n, float b)
+TEvalStatus IntegerPowerOf(TExprNode& node, float a, int64_t n, float b)
 {
     if (n == 0) {
         node.result = 1.0f;
-        return EvalStatus::Ok;
+        return TEvalStatus::Ok;
     }
     // The magnitude of the most negative n does not fit int64_t; it does fit uint64_t.
     uint64_t m = n < 0 ? static_cast<uint64_t>(-(n + 1)) + 1u : static_cast<uint64_t>(n);
@@ -152,92 +153,92 @@ EvalStatus IntegerPowerOf(ExprNode& node, float a, int64_t n, float b)
         base *= base;
     }
     if (n < 0) {
-        if (power == 0.0L) return Fails(node, EvalStatus::DivisionByZero);
-        if (std::isinf(power) && std::isfinite(a)) return Fails(node, EvalStatus::Overflow);
+        if (power == 0.0L) return Fails(node, TEvalStatus::DivisionByZero);
+        if (std::isinf(power) && std::isfinite(a)) return Fails(node, TEvalStatus::Overflow);
         power = 1.0L / power;
     }
     return Store(node, power, a, b);
 }
 
-EvalStatus RealPowerOf(ExprNode& node, float a, float b)
+TEvalStatus RealPowerOf(TExprNode& node, float a, float b)
 {
     // The rules test b = 0 first, so any base to the power 0 is 1, NaN too; every later rule
     // compares a, and a comparison with NaN is an invalid operation.
-    if (std::isnan(b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (std::isnan(b)) return Fails(node, TEvalStatus::InvalidOperation);
     if (b == 0.0f) {
         node.result = 1.0f;
-        return EvalStatus::Ok;
+        return TEvalStatus::Ok;
     }
-    if (std::isnan(a)) return Fails(node, EvalStatus::InvalidOperation);
+    if (std::isnan(a)) return Fails(node, TEvalStatus::InvalidOperation);
     if (a == 0.0f && b > 0.0f) {
         node.result = 0.0f;
-        return EvalStatus::Ok;
+        return TEvalStatus::Ok;
     }
     if (b == std::trunc(b) && b >= -2147483648.0f && b < 2147483648.0f)
         return IntegerPowerOf(node, a, static_cast<int64_t>(b), b);
-    if (a < 0.0f) return Fails(node, EvalStatus::InvalidOperation);
-    if (a == 0.0f) return Fails(node, EvalStatus::DivisionByZero);
+    if (a < 0.0f) return Fails(node, TEvalStatus::InvalidOperation);
+    if (a == 0.0f) return Fails(node, TEvalStatus::DivisionByZero);
     const long double power = std::exp(static_cast<long double>(b) * std::log(static_cast<long double>(a)));
     return Store(node, power, a, b);
 }
 
-EvalStatus RealPower(ExprNode& node) { return RealPowerOf(node, Arg(node, 0), Arg(node, 1)); }
+TEvalStatus RealPower(TExprNode& node) { return RealPowerOf(node, Arg(node, 0), Arg(node, 1)); }
 
-EvalStatus IntegerPower(ExprNode& node)
+TEvalStatus IntegerPower(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
     int64_t n = 0;
-    if (!RoundToInt64(b, n)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!RoundToInt64(b, n)) return Fails(node, TEvalStatus::InvalidOperation);
     return IntegerPowerOf(node, a, n, b);
 }
 
-EvalStatus Multiply(ExprNode& node)
+TEvalStatus Multiply(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
     return Store(node, static_cast<double>(a) * static_cast<double>(b), a, b);
 }
 
-EvalStatus Divide(ExprNode& node)
+TEvalStatus Divide(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (b == 0.0f) return Fails(node, EvalStatus::DivisionByZero);
+    if (b == 0.0f) return Fails(node, TEvalStatus::DivisionByZero);
     return Store(node, static_cast<double>(a) / static_cast<double>(b), a, b);
 }
 
-EvalStatus WholeDivide(ExprNode& node)
+TEvalStatus WholeDivide(TExprNode& node)
 {
     int64_t a = 0;
     int64_t b = 0;
     if (!RoundToInt64(Arg(node, 0), a) || !RoundToInt64(Arg(node, 1), b))
-        return Fails(node, EvalStatus::InvalidOperation);
-    if (b == 0) return Fails(node, EvalStatus::IntegerDivisionByZero);
+        return Fails(node, TEvalStatus::InvalidOperation);
+    if (b == 0) return Fails(node, TEvalStatus::IntegerDivisionByZero);
     if (a == std::numeric_limits<int64_t>::min() && b == -1)
-        return Fails(node, EvalStatus::IntegerOverflow);
+        return Fails(node, TEvalStatus::IntegerOverflow);
     return StoreWhole(node, a / b);
 }
 
-EvalStatus WholeModulo(ExprNode& node)
+TEvalStatus WholeModulo(TExprNode& node)
 {
     int64_t a = 0;
     int64_t b = 0;
     if (!RoundToInt64(Arg(node, 0), a) || !RoundToInt64(Arg(node, 1), b))
-        return Fails(node, EvalStatus::InvalidOperation);
-    if (b == 0) return Fails(node, EvalStatus::IntegerDivisionByZero);
+        return Fails(node, TEvalStatus::InvalidOperation);
+    if (b == 0) return Fails(node, TEvalStatus::IntegerDivisionByZero);
     // The remainder by -1 is 0; computing it would overflow for the most negative a.
     return StoreWhole(node, b == -1 ? 0 : a % b);
 }
 
-EvalStatus Add(ExprNode& node)
+TEvalStatus Add(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
     return Store(node, static_cast<double>(a) + static_cast<double>(b), a, b);
 }
 
-EvalStatus Subtract(ExprNode& node)
+TEvalStatus Subtract(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
@@ -250,107 +251,107 @@ constexpr double kTolerance = 1e-30;
 
 inline bool EitherNaN(float a, float b) { return std::isnan(a) || std::isnan(b); }
 
-EvalStatus Greater(ExprNode& node)
+TEvalStatus Greater(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (EitherNaN(a, b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (EitherNaN(a, b)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreTruth(node, a > b);
 }
 
-EvalStatus GreaterEqual(ExprNode& node)
+TEvalStatus GreaterEqual(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (EitherNaN(a, b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (EitherNaN(a, b)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreTruth(node, static_cast<double>(a) + kTolerance >= static_cast<double>(b));
 }
 
-EvalStatus LessEqual(ExprNode& node)
+TEvalStatus LessEqual(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (EitherNaN(a, b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (EitherNaN(a, b)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreTruth(node, static_cast<double>(b) + kTolerance >= static_cast<double>(a));
 }
 
-EvalStatus Less(ExprNode& node)
+TEvalStatus Less(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (EitherNaN(a, b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (EitherNaN(a, b)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreTruth(node, a < b);
 }
 
 // The difference of the operands; NaN (a NaN operand, or infinity less infinity) fails.
-inline bool Difference(const ExprNode& node, double& difference)
+inline bool Difference(const TExprNode& node, double& difference)
 {
     difference = static_cast<double>(Arg(node, 0)) - static_cast<double>(Arg(node, 1));
     return !std::isnan(difference);
 }
 
-EvalStatus NotEqual(ExprNode& node)
+TEvalStatus NotEqual(TExprNode& node)
 {
     double d = 0;
-    if (!Difference(node, d)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!Difference(node, d)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreTruth(node, std::fabs(d) > kTolerance);
 }
 
-EvalStatus Equal(ExprNode& node)
+TEvalStatus Equal(TExprNode& node)
 {
     double d = 0;
-    if (!Difference(node, d)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!Difference(node, d)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreTruth(node, std::fabs(d) < kTolerance);
 }
 
-EvalStatus Not(ExprNode& node)
+TEvalStatus Not(TExprNode& node)
 {
     int64_t x = 0;
-    if (!RoundToInt64(Arg(node, 0), x)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!RoundToInt64(Arg(node, 0), x)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreWhole(node, (x & 255) ^ 1);
 }
 
 template <typename Op>
-EvalStatus Bitwise(ExprNode& node, Op op)
+TEvalStatus Bitwise(TExprNode& node, Op op)
 {
     int64_t a = 0;
     int64_t b = 0;
     if (!RoundToInt64(Arg(node, 0), a) || !RoundToInt64(Arg(node, 1), b))
-        return Fails(node, EvalStatus::InvalidOperation);
+        return Fails(node, TEvalStatus::InvalidOperation);
     return StoreWhole(node, op(a, b));
 }
 
-EvalStatus Or(ExprNode& node) { return Bitwise(node, [](int64_t a, int64_t b) { return a | b; }); }
-EvalStatus And(ExprNode& node) { return Bitwise(node, [](int64_t a, int64_t b) { return a & b; }); }
-EvalStatus Xor(ExprNode& node) { return Bitwise(node, [](int64_t a, int64_t b) { return a ^ b; }); }
+TEvalStatus Or(TExprNode& node) { return Bitwise(node, [](int64_t a, int64_t b) { return a | b; }); }
+TEvalStatus And(TExprNode& node) { return Bitwise(node, [](int64_t a, int64_t b) { return a & b; }); }
+TEvalStatus Xor(TExprNode& node) { return Bitwise(node, [](int64_t a, int64_t b) { return a ^ b; }); }
 
-EvalStatus Assign(ExprNode& node)
+TEvalStatus Assign(TExprNode& node)
 {
     const float value = Arg(node, 1);
     *node.args[0] = value;
     node.result = value;
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 // ---- named functions ----
 
-EvalStatus RandomValue(ExprNode& node)
+TEvalStatus RandomValue(TExprNode& node)
 {
     // A draw just below 1 would round up to 1 in single precision.
     node.result = std::fmin(static_cast<float>(RandomFloat()), std::nextafter(1.0f, 0.0f));
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
-EvalStatus RandomWhole(ExprNode& node)
+TEvalStatus RandomWhole(TExprNode& node)
 {
     int64_t n = 0;
-    if (!TruncToInt64(Arg(node, 0), n)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!TruncToInt64(Arg(node, 0), n)) return Fails(node, TEvalStatus::InvalidOperation);
     const int64_t limit = std::numeric_limits<int32_t>::max();
     node.result = static_cast<float>(Random(static_cast<int32_t>(n > limit ? limit : n < 0 ? 0 : n)));
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
-EvalStatus RandomNormal(ExprNode& node)
+TEvalStatus RandomNormal(TExprNode& node)
 {
     const float mean = Arg(node, 0);
     const float deviation = Arg(node, 1);
@@ -366,22 +367,22 @@ EvalStatus RandomNormal(ExprNode& node)
     return Store(node, value, mean, deviation);
 }
 
-EvalStatus Exp(ExprNode& node)
+TEvalStatus Exp(TExprNode& node)
 {
     const float x = Arg(node, 0);
     return Store(node, std::exp(static_cast<double>(x)), x);
 }
 
-EvalStatus If(ExprNode& node)
+TEvalStatus If(TExprNode& node)
 {
     int64_t condition = 0;
-    if (!RoundToInt64(Arg(node, 0), condition)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!RoundToInt64(Arg(node, 0), condition)) return Fails(node, TEvalStatus::InvalidOperation);
     node.result = (condition & 255) != 0 ? Arg(node, 1) : Arg(node, 2);
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 template <double (*Function)(double)>
-EvalStatus Unary(ExprNode& node)
+TEvalStatus Unary(TExprNode& node)
 {
     const float x = Arg(node, 0);
     return Store(node, Function(static_cast<double>(x)), x);
@@ -403,37 +404,37 @@ double RadiansToDegrees(double x) { return x * 180.0 / std::numbers::pi; }
 
 // The square root rounded to single precision is the same whether it is taken in single or in
 // double precision, so the faster single instruction serves.
-EvalStatus SquareRoot(ExprNode& node)
+TEvalStatus SquareRoot(TExprNode& node)
 {
     const float x = Arg(node, 0);
     return Store(node, std::sqrt(x), x);
 }
 
-EvalStatus Abs(ExprNode& node)
+TEvalStatus Abs(TExprNode& node)
 {
     node.result = std::fabs(Arg(node, 0));
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
-EvalStatus Round(ExprNode& node)
+TEvalStatus Round(TExprNode& node)
 {
     int64_t x = 0;
-    if (!RoundToInt64(Arg(node, 0), x)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!RoundToInt64(Arg(node, 0), x)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreWhole(node, x);
 }
 
-EvalStatus Trunc(ExprNode& node)
+TEvalStatus Trunc(TExprNode& node)
 {
     int64_t x = 0;
-    if (!TruncToInt64(Arg(node, 0), x)) return Fails(node, EvalStatus::InvalidOperation);
+    if (!TruncToInt64(Arg(node, 0), x)) return Fails(node, TEvalStatus::InvalidOperation);
     return StoreWhole(node, x);
 }
 
 template <double (*Logarithm)(double)>
-EvalStatus Log(ExprNode& node)
+TEvalStatus Log(TExprNode& node)
 {
     const float x = Arg(node, 0);
-    if (x == 0.0f) return Fails(node, EvalStatus::DivisionByZero);
+    if (x == 0.0f) return Fails(node, TEvalStatus::DivisionByZero);
     return Store(node, Logarithm(static_cast<double>(x)), x);
 }
 
@@ -441,44 +442,44 @@ double NaturalLog(double x) { return std::log(x); }
 double CommonLog(double x) { return std::log10(x); }
 
 // Logarithm of the second argument to the base of the first.
-EvalStatus LogN(ExprNode& node)
+TEvalStatus LogN(TExprNode& node)
 {
     const float base = Arg(node, 0);
     const float x = Arg(node, 1);
-    if (base == 0.0f || x == 0.0f) return Fails(node, EvalStatus::DivisionByZero);
+    if (base == 0.0f || x == 0.0f) return Fails(node, TEvalStatus::DivisionByZero);
     const double logBase = std::log(static_cast<double>(base));
-    if (logBase == 0.0) return Fails(node, EvalStatus::DivisionByZero);
+    if (logBase == 0.0) return Fails(node, TEvalStatus::DivisionByZero);
     return Store(node, std::log(static_cast<double>(x)) / logBase, base, x);
 }
 
-EvalStatus IntPower(ExprNode& node) { return IntegerPower(node); }
+TEvalStatus IntPower(TExprNode& node) { return IntegerPower(node); }
 
-EvalStatus Max(ExprNode& node)
+TEvalStatus Max(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (EitherNaN(a, b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (EitherNaN(a, b)) return Fails(node, TEvalStatus::InvalidOperation);
     node.result = a >= b ? a : b;
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
-EvalStatus Min(ExprNode& node)
+TEvalStatus Min(TExprNode& node)
 {
     const float a = Arg(node, 0);
     const float b = Arg(node, 1);
-    if (EitherNaN(a, b)) return Fails(node, EvalStatus::InvalidOperation);
+    if (EitherNaN(a, b)) return Fails(node, TEvalStatus::InvalidOperation);
     node.result = a > b ? b : a;
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 // The argument reduction of sine and cosine gives up from 2^63 on; the result there is 0.
 template <double (*Function)(double)>
-EvalStatus Periodic(ExprNode& node)
+TEvalStatus Periodic(TExprNode& node)
 {
     const float x = Arg(node, 0);
     if (std::fabs(x) >= kTwoTo63) {
         node.result = 0.0f;
-        return EvalStatus::Ok;
+        return TEvalStatus::Ok;
     }
     return Store(node, Function(static_cast<double>(x)), x);
 }
@@ -486,7 +487,7 @@ EvalStatus Periodic(ExprNode& node)
 double Sine(double x) { return std::sin(x); }
 double Cosine(double x) { return std::cos(x); }
 
-EvalStatus ArcTangent2(ExprNode& node)
+TEvalStatus ArcTangent2(TExprNode& node)
 {
     const float y = Arg(node, 0);
     const float x = Arg(node, 1);

@@ -6,10 +6,10 @@ namespace glint::expr {
 
 namespace {
 
-EvalStatus RunStringFunction(ExprNode& node)
+TEvalStatus RunStringFunction(TExprNode& node)
 {
     node.result = static_cast<const TSimpleStringFunction*>(node.word)->Compute();
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 float StringEqual(std::string_view a, std::string_view b) { return a == b ? 1.0f : 0.0f; }
@@ -49,10 +49,10 @@ StringRoutine StringOperatorRoutine(std::string_view name)
 
 } // namespace
 
-EvalStatus CopyValue(ExprNode& node)
+TEvalStatus CopyValue(TExprNode& node)
 {
     node.result = *node.args[0];
-    return EvalStatus::Ok;
+    return TEvalStatus::Ok;
 }
 
 std::string LowerAscii(std::string_view text)
@@ -97,7 +97,7 @@ TFunction::TFunction(std::string_view name, std::string_view description, ExprRo
       m_priority(priority),
       m_isOperator(isOperator)
 {
-    if (argCount > kMaxArgs) throw ExprError("Too many arguments");
+    if (argCount > kMaxArgs) throw TExprError("Too many arguments");
 }
 
 TSimpleStringFunction::TSimpleStringFunction(std::string_view name, std::string_view description,
@@ -150,7 +150,7 @@ TLogicalStringOper::TLogicalStringOper(std::string_view operatorName, TExprWord*
                             StringOperatorRoutine(operatorName))
 {
     if (!StringOperatorRoutine(operatorName))
-        throw ExprError(std::string(operatorName) + " is not a valid string operand");
+        throw TExprError(std::string(operatorName) + " is not a valid string operand");
     BindOperands(left, right);
 }
 

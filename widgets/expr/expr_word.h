@@ -1,5 +1,5 @@
 // The words of the expression language of "function_eval": every token of a compiled line is
-// one of these, and a compiled line runs as a flat chain of ExprNode operations whose arguments
+// one of these, and a compiled line runs as a flat chain of TExprNode operations whose arguments
 // are float addresses (constants, bound cells, or the results of earlier nodes).
 #pragma once
 
@@ -20,13 +20,13 @@ namespace glint::expr {
 inline constexpr int kMaxArgs = 6;
 
 // Raised by a compile that fails and by an evaluation that fails; the message says why.
-class ExprError : public EngineError {
+class TExprError : public TEngineError {
 public:
-    using EngineError::EngineError;
+    using TEngineError::TEngineError;
 };
 
 // How one operation ended. Anything but Ok stops the evaluation of the line.
-enum class EvalStatus : uint8_t {
+enum class TEvalStatus : uint8_t {
     Ok,
     InvalidOperation,      // NaN from non-NaN operands, a comparison or rounding of NaN ...
     DivisionByZero,        // a float division by zero
@@ -39,20 +39,20 @@ class TExprWord;
 
 // One compiled operation. The chain of a line is an array of these, run in order; a node's
 // "next" is simply the following element.
-struct ExprNode {
-    using Routine = EvalStatus (*)(ExprNode& node);
+struct TExprNode {
+    using Routine = TEvalStatus (*)(TExprNode& node);
 
     Routine routine = nullptr;
     std::array<float*, kMaxArgs> args{};
     TExprWord* word = nullptr;
     float result = 0.0f;
 };
-using ExprRoutine = ExprNode::Routine;
+using ExprRoutine = TExprNode::Routine;
 
 // The operand words' routine: the result is the value at args[0].
-EvalStatus CopyValue(ExprNode& node);
+TEvalStatus CopyValue(TExprNode& node);
 
-enum class ExprResultType : uint8_t {
+enum class TExprResultType : uint8_t {
     Number = 0,
     Boolean = 1,
     String = 2,
@@ -76,7 +76,7 @@ public:
     virtual bool IsOperator() const { return false; }
     virtual std::string_view AsString() const { return {}; }
     virtual bool CanVary() const { return false; }
-    virtual ExprResultType ResultType() const { return ExprResultType::Number; }
+    virtual TExprResultType ResultType() const { return TExprResultType::Number; }
     virtual int ArgCount() const { return 0; }
     virtual std::string_view Description() const { return {}; }
     // Where an operand keeps its value; none for every other word.
@@ -115,7 +115,7 @@ private:
 class TBooleanConstant : public TFloatTypeConstant {
 public:
     TBooleanConstant(std::string_view name, float value) : TFloatTypeConstant(name, value) {}
-    ExprResultType ResultType() const override { return ExprResultType::Boolean; }
+    TExprResultType ResultType() const override { return TExprResultType::Boolean; }
 };
 
 // Made for an identifier nobody defined; it lives in the word list, so its value (NaN until
@@ -143,7 +143,7 @@ class TStringConstant : public TExprWord {
 public:
     TStringConstant(std::string_view token, std::string value);
     std::string_view AsString() const override { return m_value; }
-    ExprResultType ResultType() const override { return ExprResultType::String; }
+    TExprResultType ResultType() const override { return TExprResultType::String; }
     bool IsOperand() const override { return true; }
 
 private:
@@ -153,24 +153,26 @@ private:
 class TLeftBracket : public TExprWord {
 public:
     TLeftBracket() : TExprWord("(", nullptr) {}
-    ExprResultType ResultType() const override { return ExprResultType::LeftBracket; }
+    TExprResultType ResultType() const override { return TExprResultType::LeftBracket; }
 };
 
 class TRightBracket : public TExprWord {
 public:
     TRightBracket() : TExprWord(")", nullptr) {}
-    ExprResultType ResultType() const override { return ExprResultType::RightBracket; }
+    TExprResultType ResultType() const override { return TExprResultType::RightBracket; }
 };
 
 // The argument separator, named by the character in use.
 class TComma : public TExprWord {
 public:
     explicit TComma(char separator) : TExprWord(std::string_view(&separator, 1), nullptr) {}
-    ExprResultType ResultType() const override { return ExprResultType::ArgSeparator; }
+    TExprResultType ResultType() const override { return TExprResultType::ArgSeparator; }
 };
 
 // An operator (written beside its operands) or a named function (written before a bracketed
 // argument list, priority 0). A lower priority number binds tighter.
+// NOTE: not the animation function glint::TFunction; the evaluator's words keep their own
+// namespace because both bear the name.
 class TFunction : public TExprWord {
 public:
     // Raises "Too many arguments" beyond kMaxArgs.
@@ -211,7 +213,7 @@ public:
 class TBooleanFunction : public TFunction {
 public:
     using TFunction::TFunction;
-    ExprResultType ResultType() const override { return ExprResultType::Boolean; }
+    TExprResultType ResultType() const override { return TExprResultType::Boolean; }
 };
 
 // The routine of a string function: one or two texts in (the second empty with one), a number
@@ -259,7 +261,7 @@ class TLogicalStringOper : public TSimpleStringFunction {
 public:
     // Raises name + " is not a valid string operand" for any other operator name.
     TLogicalStringOper(std::string_view operatorName, TExprWord* left, TExprWord* right);
-    ExprResultType ResultType() const override { return ExprResultType::Boolean; }
+    TExprResultType ResultType() const override { return TExprResultType::Boolean; }
 };
 
 // An owning list (clearing frees the words) and a non-owning one.

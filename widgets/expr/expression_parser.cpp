@@ -21,23 +21,23 @@ constexpr int kMaxTreeDepth = 4 * kMaxNestingDepth;
 {
     std::string text(kPrefix);
     text += message;
-    throw ExprError(text);
+    throw TExprError(text);
 }
 
-std::string_view StatusText(EvalStatus status)
+std::string_view StatusText(TEvalStatus status)
 {
     switch (status) {
-    case EvalStatus::Ok: return "no failure";
-    case EvalStatus::InvalidOperation: return "invalid floating point operation";
-    case EvalStatus::DivisionByZero: return "floating point division by zero";
-    case EvalStatus::Overflow: return "floating point overflow";
-    case EvalStatus::IntegerDivisionByZero: return "division by zero";
-    case EvalStatus::IntegerOverflow: return "integer overflow";
+    case TEvalStatus::Ok: return "no failure";
+    case TEvalStatus::InvalidOperation: return "invalid floating point operation";
+    case TEvalStatus::DivisionByZero: return "floating point division by zero";
+    case TEvalStatus::Overflow: return "floating point overflow";
+    case TEvalStatus::IntegerDivisionByZero: return "division by zero";
+    case TEvalStatus::IntegerOverflow: return "integer overflow";
     }
     return "failure";
 }
 
-[[noreturn, gnu::cold]] void RaiseEvalFailure(const ExprNode& node, EvalStatus status)
+[[noreturn, gnu::cold]] void RaiseEvalFailure(const TExprNode& node, TEvalStatus status)
 {
     std::string message = node.word ? node.word->GetName() : std::string("?");
     message += ": ";
@@ -45,11 +45,11 @@ std::string_view StatusText(EvalStatus status)
     Fail(message);
 }
 
-inline float RunChain(std::vector<ExprNode>& chain)
+inline float RunChain(std::vector<TExprNode>& chain)
 {
-    for (ExprNode& node : chain) {
-        const EvalStatus status = node.routine(node);
-        if (status != EvalStatus::Ok) [[unlikely]]
+    for (TExprNode& node : chain) {
+        const TEvalStatus status = node.routine(node);
+        if (status != TEvalStatus::Ok) [[unlikely]]
             RaiseEvalFailure(node, status);
     }
     return chain.back().result;
@@ -61,9 +61,9 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 bool IsIdentifierChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 
-bool IsLeft(const TExprWord* w) { return w->ResultType() == ExprResultType::LeftBracket; }
-bool IsRight(const TExprWord* w) { return w->ResultType() == ExprResultType::RightBracket; }
-bool IsSeparator(const TExprWord* w) { return w->ResultType() == ExprResultType::ArgSeparator; }
+bool IsLeft(const TExprWord* w) { return w->ResultType() == TExprResultType::LeftBracket; }
+bool IsRight(const TExprWord* w) { return w->ResultType() == TExprResultType::RightBracket; }
+bool IsSeparator(const TExprWord* w) { return w->ResultType() == TExprResultType::ArgSeparator; }
 bool IsString(const TExprWord* w) { return dynamic_cast<const TStringConstant*>(w) != nullptr; }
 bool IsSign(const TExprWord* w) { return w->GetName() == "-" || w->GetName() == "+"; }
 // A constant read from a number in the text (not a named, folded or generated one).
@@ -75,7 +75,7 @@ int PriorityOf(const TExprWord* w)
     return function ? function->GetPriority() : 0;
 }
 
-enum class TokenKind { Other, Number, Hex, String };
+enum class TTokenKind { Other, Number, Hex, String };
 
 } // namespace
 
@@ -158,7 +158,7 @@ private:
             }
             const std::size_t start = i;
             const char c = s[i];
-            TokenKind kind = TokenKind::Other;
+            TTokenKind kind = TTokenKind::Other;
             std::size_t hexEnd = 0;
             if (c == m_parser.m_hexPrefix) {
                 ++i;
@@ -166,19 +166,19 @@ private:
                     while (i < n && IsHexDigit(s[i])) ++i;
                     hexEnd = i;
                     fractionAndExponent();
-                    kind = TokenKind::Hex;
+                    kind = TTokenKind::Hex;
                 } else {
                     while (i < n && IsIdentifierChar(s[i])) ++i;
                 }
             } else if (c == decimal || IsDigit(c)) {
                 digits();
                 fractionAndExponent();
-                kind = TokenKind::Number;
+                kind = TTokenKind::Number;
             } else if (c == '\'') {
                 ++i;
                 while (i < n && s[i] != '\'') ++i;
                 if (i < n) ++i;
-                kind = TokenKind::String;
+                kind = TTokenKind::String;
             } else if (IsLetter(c) || c == '_') {
                 while (i < n && IsIdentifierChar(s[i])) ++i;
             } else if (c == '<' || c == '>' || c == '=') {
@@ -204,10 +204,10 @@ private:
             const std::string_view token = TrimBlanks(raw);
             if (token.empty()) continue;
             switch (kind) {
-            case TokenKind::Number: m_words.push_back(MakeNumber(token, token)); break;
-            case TokenKind::Hex: m_words.push_back(MakeHexNumber(token, hexEnd - start)); break;
-            case TokenKind::String: m_words.push_back(MakeString(token)); break;
-            case TokenKind::Other: m_words.push_back(LookUp(token)); break;
+            case TTokenKind::Number: m_words.push_back(MakeNumber(token, token)); break;
+            case TTokenKind::Hex: m_words.push_back(MakeHexNumber(token, hexEnd - start)); break;
+            case TTokenKind::String: m_words.push_back(MakeString(token)); break;
+            case TTokenKind::Other: m_words.push_back(LookUp(token)); break;
             }
         }
     }
@@ -271,7 +271,7 @@ private:
                 --depth;
             }
         }
-        if (open != close) throw ExprError("Unequal brackets");
+        if (open != close) throw TExprError("Unequal brackets");
     }
 
     bool IsUnaryPlace(std::size_t i) const
@@ -389,7 +389,7 @@ private:
 
     int NewNode(TExprWord* word, bool leaf)
     {
-        if (word->ArgCount() > kMaxArgs) throw ExprError("Too many arguments");
+        if (word->ArgCount() > kMaxArgs) throw TExprError("Too many arguments");
         TreeNode node;
         node.word = word;
         node.leaf = leaf;
@@ -529,16 +529,16 @@ private:
         if (varies) return true;
 
         TreeNode& node = Node(index);
-        ExprNode op;
+        TExprNode op;
         op.routine = node.word->GetRoutine();
         op.word = node.word;
         if (!op.routine) SyntaxError();
         for (int k = 0; k < node.word->ArgCount(); ++k)
             op.args[static_cast<std::size_t>(k)] = LeafAddress(node.args[static_cast<std::size_t>(k)]);
-        const EvalStatus status = op.routine(op);
-        if (status != EvalStatus::Ok) RaiseEvalFailure(op, status);
+        const TEvalStatus status = op.routine(op);
+        if (status != TEvalStatus::Ok) RaiseEvalFailure(op, status);
         const std::string name = FormatFloat(op.result);
-        if (node.word->ResultType() == ExprResultType::Boolean)
+        if (node.word->ResultType() == TExprResultType::Boolean)
             node.word = Own(std::make_unique<TBooleanConstant>(name, op.result));
         else
             node.word = Own(std::make_unique<TFloatTypeConstant>(name, op.result));
@@ -550,9 +550,9 @@ private:
     // Postfix order; a leaf is no operation of its own, its parent reads its value directly.
     void Linearize(int root)
     {
-        std::vector<ExprNode>& chain = m_line.chain;
+        std::vector<TExprNode>& chain = m_line.chain;
         if (Node(root).leaf) {
-            ExprNode copy;
+            TExprNode copy;
             copy.routine = CopyValue;
             copy.word = Node(root).word;
             copy.args[0] = LeafAddress(root);
@@ -572,11 +572,11 @@ private:
             if (!Node(child).leaf) Emit(child);
         }
         const TreeNode& node = Node(index);
-        ExprNode op;
+        TExprNode op;
         op.routine = node.word->GetRoutine();
         op.word = node.word;
         if (!op.routine) SyntaxError();
-        std::vector<ExprNode>& chain = m_line.chain;
+        std::vector<TExprNode>& chain = m_line.chain;
         for (int k = 0; k < node.word->ArgCount(); ++k) {
             const int child = node.args[static_cast<std::size_t>(k)];
             op.args[static_cast<std::size_t>(k)] =
@@ -646,7 +646,7 @@ void TCustomExpressionParser::SetArgSeparator(char separator)
     const std::string oldName(1, m_argSeparator);
     AddWord(std::make_unique<TComma>(separator));
     const TExprWord* old = m_words.Find(oldName);
-    if (old && old->ResultType() == ExprResultType::ArgSeparator) m_words.Remove(oldName);
+    if (old && old->ResultType() == TExprResultType::ArgSeparator) m_words.Remove(oldName);
     m_argSeparator = separator;
     if (separator == m_decimalSeparator) m_decimalSeparator = separator == ',' ? '.' : ',';
 }
@@ -747,14 +747,14 @@ void TExpressionParser::ReplaceExprWord(TExprWord& oldWord, TExprWord& newWord)
     // An operand read by address cannot become a word that has no value, nor the reverse.
     if ((oldAddress != nullptr) != (newAddress != nullptr)) {
         for (const auto& line : m_lines)
-            for (const ExprNode& node : line->chain) {
+            for (const TExprNode& node : line->chain) {
                 bool uses = node.word == &oldWord;
                 for (float* arg : node.args) uses = uses || (oldAddress && arg == oldAddress);
                 if (uses) Fail("Cannot replace variable/function NFuntionArg doesn't match");
             }
     }
     for (const auto& line : m_lines)
-        for (ExprNode& node : line->chain) {
+        for (TExprNode& node : line->chain) {
             if (node.word == &oldWord) {
                 node.word = &newWord;
                 node.routine = newWord.GetRoutine();

@@ -4,7 +4,7 @@
 //
 // Use:  TExpressionParser p;  p.SetDecimalSeparator('.');  p.SetArgSeparator(',');
 //       p.AddVariable("x", &cellX);  p.AddExpressions(text);  ...  p.EvaluateAll();
-// Compiling and evaluating raise ExprError on failure; an evaluation that fails may already
+// Compiling and evaluating raise TExprError on failure; an evaluation that fails may already
 // have written the cells assigned by the lines before the failing operation.
 #pragma once
 
@@ -52,18 +52,17 @@ public:
 
     // Constant folding, on at creation.
     void SetOptimize(bool on) { m_optimize = on; }
-    bool GetOptimize() const { return m_optimize; }
 
     const TExprWord* FindWord(std::string_view name) const { return m_words.Find(name); }
 
 protected:
     struct CompiledLine {
         std::string text;
-        std::vector<ExprNode> chain; // never empty; the value is the last node's result
+        std::vector<TExprNode> chain; // never empty; the value is the last node's result
         TOCollection constants;      // numbers, strings, folded values made for this line
     };
 
-    // Compiles one line; raises ExprError, and then leaves the word list as it was.
+    // Compiles one line; raises TExprError, and then leaves the word list as it was.
     std::unique_ptr<CompiledLine> CompileExpression(std::string_view text);
     // Re-points compiled lines from the old word to the new one (nothing to re-point here).
     virtual void ReplaceExprWord(TExprWord& oldWord, TExprWord& newWord);
@@ -86,14 +85,14 @@ public:
     ~TExpressionParser() override;
 
     // Compiles one line and appends it; answers its index, which becomes the current line,
-    // or -1 for an empty text. Raises ExprError when it does not compile.
+    // or -1 for an empty text. Raises TExprError when it does not compile.
     int AddExpression(std::string_view text);
     // Compiles every line of the text (CR, LF or CR LF breaks; blank lines and lines that
     // begin with "//" are skipped), all or nothing: when one line fails, every compiled line
     // is dropped and the failure is raised. Answers whether a line was added.
     bool AddExpressions(std::string_view text);
 
-    // The value of one line; NaN for an index below 0. Raises ExprError when an operation
+    // The value of one line; NaN for an index below 0. Raises TExprError when an operation
     // fails or the index is past the last line.
     float Evaluate(int index);
     // Every line in order; the value of the last, 0 when there are none.

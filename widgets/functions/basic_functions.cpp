@@ -12,7 +12,7 @@
 #include "widgets/functions/float_steps.h"
 #include "widgets/functions/surface_cells.h"
 
-namespace glint::func {
+namespace glint {
 
 namespace {
 
@@ -284,4 +284,4 @@ void TMonteCarloFunction::DoCalculate()
     }
 }
 
-} // namespace glint::func
+} // namespace glint

@@ -5,7 +5,7 @@
 #include "engine/foundation/text.h"
 #include "widgets/expr/expression_parser.h"
 
-namespace glint::func {
+namespace glint {
 
 TEvalFunction::TEvalFunction() : m_parser(std::make_unique<expr::TExpressionParser>())
 {
@@ -24,7 +24,7 @@ void TEvalFunction::LoadFromStorage(IHierStorage* element)
 void TEvalFunction::SaveToStorage(IHierStorage* element)
 {
     TFunction::SaveToStorage(element);
-    if (element && !m_expression.empty()) element->SetChildText("expression", Variant(m_expression));
+    if (element && !m_expression.empty()) element->SetChildText("expression", TVariant(m_expression));
 }
 
 void TEvalFunction::DoSetOwner(IFunctionOwner* owner)
@@ -68,7 +68,7 @@ void TEvalFunction::Compile()
             name = old;
             if (std::find(bound.begin(), bound.end(), old) == bound.end()) m_parser->AddVariable(old, nullptr);
         }
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         Reset();
         Fail("cell \"" + name + "\" cannot be a variable: " + error.what());
         return;
@@ -77,7 +77,7 @@ void TEvalFunction::Compile()
     m_boundCells = Space().GetCells();
     try {
         (void)m_parser->AddExpressions(m_expression);
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         Reset();
         Fail(std::string("the expression does not compile: ") + error.what());
     }
@@ -88,10 +88,10 @@ void TEvalFunction::DoCalculate()
     if (!m_compiled) return;
     try {
         (void)m_parser->EvaluateAll();
-    } catch (const EngineError& error) {
+    } catch (const TEngineError& error) {
         Reset();
         Fail(std::string("the expression failed: ") + error.what());
     }
 }
 
-} // namespace glint::func
+} // namespace glint

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "widgets/functions/function.h"
@@ -16,14 +17,15 @@ namespace glint::expr {
 class TExpressionParser;
 }
 
-namespace glint::func {
+namespace glint {
 
 class TEvalFunction : public TFunction {
 public:
+    static constexpr std::string_view kTypeKey = "function_eval";
+
     TEvalFunction();
     ~TEvalFunction() override;
 
-    const std::string& GetExpression() const { return m_expression; }
     // Takes effect at the next SetOwner.
     void SetExpression(std::string text) { m_expression = std::move(text); }
     bool IsCompiled() const { return m_compiled; }
@@ -51,4 +53,4 @@ private:
     std::vector<std::string> m_cellNames;
 };
 
-} // namespace glint::func
+} // namespace glint

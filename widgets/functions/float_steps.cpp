@@ -5,7 +5,7 @@
 
 #include "engine/foundation/convert.h"
 
-namespace glint::func {
+namespace glint {
 
 float ToSingle(double value) noexcept
 {
@@ -14,27 +14,6 @@ float ToSingle(double value) noexcept
     if (value > FLT_MAX) return HUGE_VALF;
     if (value < -FLT_MAX) return -HUGE_VALF;
     return static_cast<float>(value);
-}
-
-double RoundToWhole(double value) noexcept
-{
-    // The default rounding mode rounds halves to even.
-    return std::nearbyint(value);
-}
-
-std::optional<int32_t> TruncToInt32(double value) noexcept
-{
-    if (std::isnan(value)) return std::nullopt;
-    return RoundHalfEvenChecked(std::trunc(value));
-}
-
-std::optional<int64_t> TruncToInt64(double value) noexcept
-{
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
-    if (std::isnan(value)) return std::nullopt;
-    const double whole = std::trunc(value);
-    if (whole < -kLimit || whole >= kLimit) return std::nullopt;
-    return static_cast<int64_t>(whole);
 }
 
 double TFloatSteps::Step(double result, double a, double b) noexcept
@@ -72,16 +51,16 @@ double TFloatSteps::Atan2(double y, double x) noexcept { return Step(std::atan2(
 
 std::optional<int32_t> TFloatSteps::Trunc32(double value) noexcept
 {
-    std::optional<int32_t> whole = TruncToInt32(value);
+    std::optional<int32_t> whole = TruncChecked(value);
     if (!whole) Fault("number outside the integer range");
     return whole;
 }
 
 std::optional<int64_t> TFloatSteps::Trunc64(double value) noexcept
 {
-    std::optional<int64_t> whole = TruncToInt64(value);
+    std::optional<int64_t> whole = Trunc64Checked(value);
     if (!whole) Fault("number outside the integer range");
     return whole;
 }
 
-} // namespace glint::func
+} // namespace glint

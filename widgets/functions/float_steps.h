@@ -7,15 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-namespace glint::func {
+namespace glint {
 
 // The value as a float; beyond the float range it becomes an infinity of its sign.
 float ToSingle(double value) noexcept;
-// The nearest whole number, halves to even, still as a floating value (no integer range).
-double RoundToWhole(double value) noexcept;
-// Truncation toward zero; nothing for NaN and for values outside the integer range.
-std::optional<int32_t> TruncToInt32(double value) noexcept;
-std::optional<int64_t> TruncToInt64(double value) noexcept;
 
 // One calculation's steps. A fault is an infinite result from finite operands (also a finite
 // value too large to store as single), a NaN from operands that are not NaN, a division by
@@ -66,4 +61,4 @@ private:
     TFloatSteps& m_steps;
 };
 
-} // namespace glint::func
+} // namespace glint

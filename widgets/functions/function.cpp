@@ -3,7 +3,7 @@
 #include "engine/foundation/log.h"
 #include "engine/services/attributes.h"
 
-namespace glint::func {
+namespace glint {
 
 namespace {
 constexpr std::string_view kTag = "functions";
@@ -325,4 +325,4 @@ int TFuncSelectorFunction::SelectIndex()
 
 int TConstSelectorFunction::SelectIndex() { return ChildIndexOf(Cell(2, 0), Children().GetCount()); }
 
-} // namespace glint::func
+} // namespace glint

@@ -54,15 +54,13 @@ public:
 class IFunctionCollection : public virtual ICollection {
 public:
     // By position (integer) or name (text, any case).
-    virtual Ref<IFunction> GetFunction(const Variant& key) = 0;
+    virtual Ref<IFunction> GetFunction(const TVariant& key) = 0;
     virtual Ref<IFunction> GetFunctionByIndex(int index) = 0;
     virtual Ref<IFunction> GetFunctionByName(std::string_view name) = 0;
     // Adds under the function's name as it stands: a name already present, or a second
     // function without a name, is refused (false).
     virtual bool AddFunction(Ref<IFunction> function) = 0;
 };
-
-namespace func {
 
 class TFunction : public TPersistObject, public virtual IFunction, public virtual IFunctionOwner {
 public:
@@ -90,7 +88,6 @@ public:
     IFunctionCollection* GetFunctions() override { return nullptr; }
 
     IFunctionOwner* GetOwner() const { return m_owner; }
-    IFunction* GetPreparationFunction() const { return m_preparation.Get(); }
     // True after a fault, until the next SetOwner.
     bool IsIdle() const { return m_idle; }
 
@@ -133,7 +130,7 @@ class TFunctionCollection : public TTypedCreationPersistItemCollection, public v
 public:
     void Init() override;
 
-    Ref<IFunction> GetFunction(const Variant& key) override { return Items().GetAs<IFunction>(key); }
+    Ref<IFunction> GetFunction(const TVariant& key) override { return Items().GetAs<IFunction>(key); }
     Ref<IFunction> GetFunctionByIndex(int index) override { return Items().GetAsAt<IFunction>(index); }
     Ref<IFunction> GetFunctionByName(std::string_view name) override;
     bool AddFunction(Ref<IFunction> function) override;
@@ -169,6 +166,8 @@ private:
 // "function_complex": every child calculates, in collection order.
 class TComplexFunction : public TFunction {
 public:
+    static constexpr std::string_view kTypeKey = "function_complex";
+
     IFunctionCollection* GetFunctions() override { return m_children.Get(); }
 
     void LoadFromStorage(IHierStorage* element) override;
@@ -197,12 +196,18 @@ protected:
 // "function_selector", "function_selector_func": child 0 calculates, and the whole part of
 // its result 0 picks the child (child 0 itself for 0, so data puts the choices from 1 on).
 class TFuncSelectorFunction : public TSelectorFunction {
+public:
+    static constexpr std::string_view kTypeKey = "function_selector";
+
 protected:
     int SelectIndex() override;
 };
 
 // "function_selector_const": the whole part of cell (2, 0) picks the child.
 class TConstSelectorFunction : public TSelectorFunction {
+public:
+    static constexpr std::string_view kTypeKey = "function_selector_const";
+
 protected:
     int SelectIndex() override;
 };
@@ -210,5 +215,4 @@ protected:
 // The child index a float names, truncated; -1 when it names none of `count` children.
 int ChildIndexOf(float value, int count);
 
-} // namespace func
 } // namespace glint

@@ -86,7 +86,7 @@ void TParamDef::LoadFromStorage(IHierStorage* element)
     m_row = ReadIntAttr(element, "row", -1);
     m_col = ReadIntAttr(element, "col", 0);
     m_static = ReadBoolAttr(element, "static", false);
-    m_value = m_static ? func::ToSingle(ReadFloatAttr(element, "value", 0.0)) : 0.0f;
+    m_value = m_static ? ToSingle(ReadFloatAttr(element, "value", 0.0)) : 0.0f;
     m_outName = ReadTextAttr(element, "outname", "");
     if (m_static || !m_outName.empty()) {
         m_outRow = 0;
@@ -124,7 +124,7 @@ void TParamDefCollection::Init()
     SetTagNames("paramdefs", "paramdef");
 }
 
-Ref<IParamDef> TParamDefCollection::GetDef(const Variant& key) { return Items().GetAs<IParamDef>(key); }
+Ref<IParamDef> TParamDefCollection::GetDef(const TVariant& key) { return Items().GetAs<IParamDef>(key); }
 Ref<IParamDef> TParamDefCollection::GetDefByIndex(int index) { return Items().GetAsAt<IParamDef>(index); }
 
 Ref<IParamDef> TParamDefCollection::GetDefByName(std::string_view name)
@@ -213,7 +213,7 @@ int TParamDefCollection::GetRowCount(int col)
 
 uint64_t TParamDefCollection::GetLayoutStamp() { return CurrentLayout().stamp; }
 
-void TParamDefCollection::Delete(const Variant& address)
+void TParamDefCollection::Delete(const TVariant& address)
 {
     Invalidate();
     TPersistItemCollection::Delete(address);

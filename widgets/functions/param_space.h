@@ -65,7 +65,7 @@ public:
 class IParamDefCollection : public virtual ICollection {
 public:
     // By position (integer) or name (text, any case).
-    virtual Ref<IParamDef> GetDef(const Variant& key) = 0;
+    virtual Ref<IParamDef> GetDef(const TVariant& key) = 0;
     virtual Ref<IParamDef> GetDefByIndex(int index) = 0;
     virtual Ref<IParamDef> GetDefByName(std::string_view name) = 0;
     // Adds under the def's name (a generated key when it has none); a row of -1 becomes the
@@ -151,7 +151,7 @@ class TParamDefCollection : public TPersistItemCollection, public virtual IParam
 public:
     void Init() override;
 
-    Ref<IParamDef> GetDef(const Variant& key) override;
+    Ref<IParamDef> GetDef(const TVariant& key) override;
     Ref<IParamDef> GetDefByIndex(int index) override;
     Ref<IParamDef> GetDefByName(std::string_view name) override;
     bool AddDef(Ref<IParamDef> def) override;
@@ -159,7 +159,7 @@ public:
     int GetColCount() override;
     int GetRowCount(int col) override;
 
-    void Delete(const Variant& address) override;
+    void Delete(const TVariant& address) override;
     void Clear() override;
 
     // The def at a cell without taking a reference (valid while the def is in the collection).

@@ -9,7 +9,7 @@
 #include "engine/services/attributes.h"
 #include "widgets/functions/float_steps.h"
 
-namespace glint::func {
+namespace glint {
 
 namespace {
 
@@ -17,7 +17,6 @@ constexpr std::string_view kTag = "functions";
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Bounds are integers that callers only compare; beyond the integer range they saturate.
-int32_t FloorToInt(double value) { return RoundHalfEven(std::floor(value)); }
 int32_t AwayFromZeroToInt(double value) { return RoundHalfEven(value >= 0.0 ? std::ceil(value) : std::floor(value)); }
 
 // The box of points taken in with floor on the low sides and away-from-zero on the high ones.
@@ -25,7 +24,7 @@ class TBoundsBox {
 public:
     void Add(double x, double y)
     {
-        const TRect point{FloorToInt(x), FloorToInt(y), AwayFromZeroToInt(x), AwayFromZeroToInt(y)};
+        const TRect point{FloorSaturate(x), FloorSaturate(y), AwayFromZeroToInt(x), AwayFromZeroToInt(y)};
         if (!m_any) {
             m_box = point;
             m_any = true;
@@ -44,7 +43,7 @@ private:
 
 // --- TAbstractPathFunction ----------------------------------------------------------------------
 
-int TAbstractPathFunction::GetDuration() { return RoundHalfEven(std::trunc(static_cast<double>(Cell(2, 4)))); }
+int TAbstractPathFunction::GetDuration() { return TruncSaturate(Cell(2, 4)); }
 
 void TAbstractPathFunction::CalculateAt(int64_t time)
 {
@@ -126,7 +125,7 @@ float TSegmentPathFunction::CalculateLength(TFloatSteps& steps)
     const double dx = steps.Sub(Cell(2, 2), Cell(2, 0));
     const double dy = steps.Sub(Cell(2, 3), Cell(2, 1));
     const double square = steps.Add(steps.Mul(dx, dx), steps.Mul(dy, dy));
-    return steps.Single(steps.Sqrt(RoundToWhole(square)));
+    return steps.Single(steps.Sqrt(RoundHalfEvenToDouble(square)));
 }
 
 void TSegmentPathFunction::GetBounds(TRect& bounds)
@@ -249,7 +248,7 @@ float FlattenedLength(TSingleSteps& steps, TPointF p0, TPointF p1, TPointF p2, T
     const float a = steps.Sub(p3.y, p0.y);
     const float b = steps.Sub(p0.x, p3.x);
     const float c = steps.Sub(steps.Mul(steps.Sub(p3.x, p0.x), p0.y), steps.Mul(a, p0.x));
-    const float chord = ToSingle(RoundToWhole(steps.Add(steps.Mul(a, a), steps.Mul(b, b))));
+    const float chord = ToSingle(RoundHalfEvenToDouble(steps.Add(steps.Mul(a, a), steps.Mul(b, b))));
     const float d1 = steps.Add(steps.Add(steps.Mul(a, p1.x), steps.Mul(b, p1.y)), c);
     const float d2 = steps.Add(steps.Add(steps.Mul(a, p2.x), steps.Mul(b, p2.y)), c);
     if (steps.Failed()) return 0.0f;
@@ -453,4 +452,4 @@ void TCompositePathFunction::GetBounds(TRect& bounds)
     m_inBounds = false;
 }
 
-} // namespace glint::func
+} // namespace glint

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/surface/rect.h"
 #include "widgets/functions/function.h"
@@ -30,8 +31,6 @@ public:
     // Cell (1, 0) := time (milliseconds, 64 bits: a game may run for weeks), then Calculate.
     virtual void CalculateAt(int64_t time) = 0;
 };
-
-namespace func {
 
 class TFloatSteps;
 
@@ -70,6 +69,8 @@ private:
 // "path_segment": a straight line from the start to the end point over the duration.
 class TSegmentPathFunction : public TAbstractPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_segment";
+
     void GetBounds(TRect& bounds) override;
 
 protected:
@@ -80,6 +81,9 @@ protected:
 
 // "path_segment_accelerate": along the segment by s = a t^2 / 2 + v t (not limited to it).
 class TAccelerateSegmentPathFunction : public TSegmentPathFunction {
+public:
+    static constexpr std::string_view kTypeKey = "path_segment_accelerate";
+
 protected:
     void DoCalculate() override;
 };
@@ -88,6 +92,8 @@ protected:
 // so end points at different distances make a spiral.
 class TArcPathFunction : public TAbstractPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_arc";
+
     // Every quarter-turn point strictly inside the swept angle is taken in.
     void GetBounds(TRect& bounds) override;
 
@@ -101,6 +107,8 @@ protected:
 // "path_bezier": the cubic curve from the start to the end point with two control points.
 class TBezierPathFunction : public TAbstractPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_bezier";
+
     // Halvings of the curve when measuring it; a piece that is not flat by then counts by its
     // chord (a piece whose chord rounds to 0 never tests flat).
     static constexpr int kMaxFlatteningDepth = 12;
@@ -134,6 +142,8 @@ private:
 // last one it stands at its own end point. A child that is not a path is skipped.
 class TCompositePathFunction : public TComplexPathFunction {
 public:
+    static constexpr std::string_view kTypeKey = "path_composite";
+
     void GetBounds(TRect& bounds) override;
 
 protected:
@@ -158,9 +168,11 @@ private:
 
 // "path_arbitrary": every child calculates, and they write the point through their links.
 class TArbitraryPathFunction : public TComplexPathFunction {
+public:
+    static constexpr std::string_view kTypeKey = "path_arbitrary";
+
 protected:
     void DoCalculate() override { Children().Calculate(); }
 };
 
-} // namespace func
 } // namespace glint

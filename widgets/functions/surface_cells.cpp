@@ -12,14 +12,14 @@ namespace {
 // Every whole number up to 2^24 is exact in a float.
 constexpr uint32_t kMaxHandle = uint32_t{1} << 24;
 
-struct SurfaceTable {
+struct TSurfaceTable {
     std::unordered_map<uint32_t, Ref<ISurface>> surfaces;
     uint32_t next = 1;
 };
 
-SurfaceTable& Table()
+TSurfaceTable& Table()
 {
-    static SurfaceTable table;
+    static TSurfaceTable table;
     return table;
 }
 
@@ -36,7 +36,7 @@ uint32_t HandleOf(float value)
 float BindSurfaceCell(Ref<ISurface> surface)
 {
     if (!surface) return 0.0f;
-    SurfaceTable& table = Table();
+    TSurfaceTable& table = Table();
     if (table.surfaces.size() >= kMaxHandle) return 0.0f;
     while (table.surfaces.count(table.next) != 0) table.next = table.next >= kMaxHandle ? 1 : table.next + 1;
     const uint32_t handle = table.next;
@@ -54,7 +54,7 @@ Ref<ISurface> SurfaceOfCell(float value)
 {
     const uint32_t key = HandleOf(value);
     if (key == 0) return nullptr;
-    SurfaceTable& table = Table();
+    TSurfaceTable& table = Table();
     const auto found = table.surfaces.find(key);
     return found == table.surfaces.end() ? nullptr : found->second;
 }

@@ -67,7 +67,7 @@ void TSymbolCollection::Init()
     SetItemClass<TSymbol>();
 }
 
-Ref<ISymbol> TSymbolCollection::GetSymbol(const Variant& address) { return Items().GetAs<ISymbol>(address); }
+Ref<ISymbol> TSymbolCollection::GetSymbol(const TVariant& address) { return Items().GetAs<ISymbol>(address); }
 
 bool TSymbolCollection::AddSymbol(Ref<ISymbol> symbol)
 {
@@ -92,7 +92,7 @@ void TFontResource::LoadFromStorage(IHierStorage* element)
     if (!element) return;
     if (Ref<IHierStorage> symbols = element->GetChild("symbols", 0)) m_symbols->Load(symbols.Get());
     for (int i = 0; i < m_symbols->GetCount(); ++i) {
-        if (Ref<ISymbol> symbol = m_symbols->GetSymbol(Variant(i)))
+        if (Ref<ISymbol> symbol = m_symbols->GetSymbol(TVariant(i)))
             m_lineHeight = std::max(m_lineHeight, symbol->GetHeight());
     }
 }
@@ -107,7 +107,7 @@ void TFontResource::SaveToStorage(IHierStorage* element)
 Ref<ISymbol> TFontResource::GetSymbol(std::u16string_view text)
 {
     if (text.empty()) return nullptr;
-    return m_symbols->GetSymbol(Variant(std::to_string(static_cast<unsigned>(text.front()))));
+    return m_symbols->GetSymbol(TVariant(std::to_string(static_cast<unsigned>(text.front()))));
 }
 
 // --- TFontSubstituteResource ----------------------------------------------------------------

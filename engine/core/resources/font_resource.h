@@ -45,12 +45,14 @@ private:
 class TSymbolCollection : public TStaticCreationPersistItemCollection, public virtual ISymbolCollection {
 public:
     void Init() override;
-    Ref<ISymbol> GetSymbol(const Variant& address) override;
+    Ref<ISymbol> GetSymbol(const TVariant& address) override;
     bool AddSymbol(Ref<ISymbol> symbol) override;
 };
 
 class TFontResource : public TImageResource, public virtual IFontResource {
 public:
+    static constexpr std::string_view kTypeKey = "FontResource";
+
     void Init() override;
     // The attributes of the picture, then the glyphs of the first "symbols" child and the line
     // height (the tallest glyph, 0 without glyphs).
@@ -72,6 +74,8 @@ private:
 // answer for the font that answered (or was asked) last.
 class TFontSubstituteResource : public TResource, public virtual IFontResource {
 public:
+    static constexpr std::string_view kTypeKey = "FontSubstituteResource";
+
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
     void SetOwner(IResourceOwner* owner) override;

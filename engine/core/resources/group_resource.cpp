@@ -49,7 +49,7 @@ template <class Action>
 void TGroupResource::ForEachMember(Action action)
 {
     for (int i = 0; i < m_members->GetCount(); ++i) {
-        if (Ref<IResource> member = m_members->GetResource(Variant(i))) action(*member);
+        if (Ref<IResource> member = m_members->GetResource(TVariant(i))) action(*member);
     }
 }
 
@@ -110,7 +110,7 @@ Ref<IResource> TGroupResource::DrawMember()
 {
     const int count = m_members->GetCount();
     if (count == 0) return nullptr;
-    return m_members->GetResource(Variant(Random(count)));
+    return m_members->GetResource(TVariant(Random(count)));
 }
 
 } // namespace glint

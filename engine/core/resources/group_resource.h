@@ -3,6 +3,8 @@
 // before each play so that a cue varies.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/resource.h"
 
 namespace glint {
@@ -39,6 +41,8 @@ private:
 
 class TSoundGroupResource : public TGroupResource, public virtual ISoundResource {
 public:
+    static constexpr std::string_view kTypeKey = "SoundGroupResource";
+
     // A member that is no sound selects nothing.
     void SelectMember() override { m_selected = Query<ISoundResource>(DrawMember()); }
     // The selected member's, or 0 and 100 before a selection.
@@ -54,6 +58,8 @@ private:
 
 class TMusicGroupResource : public TGroupResource, public virtual IMusicResource {
 public:
+    static constexpr std::string_view kTypeKey = "MusicGroupResource";
+
     // A member that is no music selects nothing.
     void SelectMember() override { m_selected = Query<IMusicResource>(DrawMember()); }
     // The selected member's, or 0 and 1 (ogg) before a selection.

@@ -40,7 +40,7 @@ void TImageResource::LoadData()
     try {
         Ref<TSurface> picture = LoadPicture();
         if (picture) m_surface = picture;
-    } catch (const EngineError& failure) {
+    } catch (const TEngineError& failure) {
         Report(GetFile(), failure.what());
     }
 }

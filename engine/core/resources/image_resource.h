@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/resource.h"
 #include "engine/surface/surface.h" // Ref<ISurface> members need the whole class
@@ -13,6 +14,8 @@ namespace glint {
 
 class TImageResource : public TResource, public virtual IImageResource {
 public:
+    static constexpr std::string_view kTypeKey = "ImageResource";
+
     // Positions in kImageFormats.
     enum Format : int { kFormatPng = 0, kFormatJpeg = 1, kFormatJpng = 2, kFormatUnknown = 3 };
     static constexpr const char* kImageFormats = "/png/jpeg/jpng/unknown";

@@ -24,7 +24,7 @@ constexpr int64_t kJpegBaseMemory = int64_t{16} << 20;
 static_assert(kMaxImagePixels * kJpegBytesPerPixel + kJpegBaseMemory <= int64_t{512} << 20,
               "the pixel limit bounds libjpeg's working memory");
 
-struct JpegErrors {
+struct TJpegErrors {
     jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the whole
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
@@ -32,7 +32,7 @@ struct JpegErrors {
 
 [[noreturn]] void JpegFail(j_common_ptr info)
 {
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    auto* errors = reinterpret_cast<TJpegErrors*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
@@ -49,20 +49,20 @@ void JpegProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > kMaxScans) {
-        auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+        auto* errors = reinterpret_cast<TJpegErrors*>(info->err);
         std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxScans);
         std::longjmp(errors->jump, 1);
     }
 }
 
-struct JpegSession {
+struct TJpegSession {
     jpeg_decompress_struct info;
-    JpegErrors errors;
+    TJpegErrors errors;
     jpeg_progress_mgr progress;
     bool created;
 };
 
-bool JpegCreate(JpegSession* session)
+bool JpegCreate(TJpegSession* session)
 {
     session->info.err = jpeg_std_error(&session->errors.manager);
     session->errors.manager.error_exit = JpegFail;
@@ -75,7 +75,7 @@ bool JpegCreate(JpegSession* session)
     return true;
 }
 
-bool JpegReadHeader(JpegSession* session, const unsigned char* data, unsigned long size)
+bool JpegReadHeader(TJpegSession* session, const unsigned char* data, unsigned long size)
 {
     if (setjmp(session->errors.jump)) return false;
     jpeg_mem_src(&session->info, data, size);
@@ -83,7 +83,7 @@ bool JpegReadHeader(JpegSession* session, const unsigned char* data, unsigned lo
     return true;
 }
 
-bool JpegStart(JpegSession* session, long memoryLimit)
+bool JpegStart(TJpegSession* session, long memoryLimit)
 {
     if (setjmp(session->errors.jump)) return false;
     // libjpeg-turbo writes blue, green, red and 255: the surface's byte order.
@@ -94,7 +94,7 @@ bool JpegStart(JpegSession* session, long memoryLimit)
     return true;
 }
 
-bool JpegReadRows(JpegSession* session, JSAMPROW* rows)
+bool JpegReadRows(TJpegSession* session, JSAMPROW* rows)
 {
     if (setjmp(session->errors.jump)) return false;
     const JDIMENSION height = session->info.output_height;
@@ -105,17 +105,17 @@ bool JpegReadRows(JpegSession* session, JSAMPROW* rows)
     return true;
 }
 
-class JpegReader {
+class TJpegReader {
 public:
-    JpegReader() : m_session{} {}
-    ~JpegReader()
+    TJpegReader() : m_session{} {}
+    ~TJpegReader()
     {
         if (m_session.created) jpeg_destroy_decompress(&m_session.info);
     }
-    JpegReader(const JpegReader&) = delete;
-    JpegReader& operator=(const JpegReader&) = delete;
+    TJpegReader(const TJpegReader&) = delete;
+    TJpegReader& operator=(const TJpegReader&) = delete;
 
-    JpegSession& Session() { return m_session; }
+    TJpegSession& Session() { return m_session; }
     // Nothing, with libjpeg's reason in error.
     Ref<TSurface> Failed(std::string& error) const
     {
@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    JpegSession m_session;
+    TJpegSession m_session;
 };
 
 } // namespace
@@ -135,8 +135,8 @@ Ref<TSurface> DecodeJpeg(std::span<const std::byte> file, std::string& error, in
         error = "not a JPEG file";
         return nullptr;
     }
-    JpegReader reader;
-    JpegSession& session = reader.Session();
+    TJpegReader reader;
+    TJpegSession& session = reader.Session();
     if (!JpegCreate(&session)) return reader.Failed(error);
     // NOTE: unsigned long is 64 bits here; a file that size never reaches this point anyway.
     if (!JpegReadHeader(&session, reinterpret_cast<const unsigned char*>(file.data()),

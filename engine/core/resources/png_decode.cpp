@@ -14,7 +14,7 @@ namespace {
 // in spirit: it holds no object with a destructor, so the jump skips nothing that must run.
 // Allocation and everything C++ happens in the callers, between those calls.
 
-struct PngSource {
+struct TPngSource {
     const unsigned char* data;
     std::size_t size;
     std::size_t position;
@@ -23,7 +23,7 @@ struct PngSource {
 
 void PngReadBytes(png_structp png, png_bytep out, png_size_t count)
 {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    auto* source = static_cast<TPngSource*>(png_get_io_ptr(png));
     if (count > source->size - source->position) png_error(png, "file ends early");
     std::memcpy(out, source->data + source->position, count);
     source->position += count;
@@ -31,7 +31,7 @@ void PngReadBytes(png_structp png, png_bytep out, png_size_t count)
 
 void PngFail(png_structp png, png_const_charp message)
 {
-    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    auto* source = static_cast<TPngSource*>(png_get_error_ptr(png));
     std::snprintf(source->message, sizeof source->message, "%s", message ? message : "error");
     png_longjmp(png, 1);
 }
@@ -39,14 +39,14 @@ void PngFail(png_structp png, png_const_charp message)
 // Warnings are about chunks libpng skipped; the picture itself is fine.
 void PngIgnoreWarning(png_structp, png_const_charp) {}
 
-struct PngHeader {
+struct TPngHeader {
     png_uint_32 width;
     png_uint_32 height;
     int bitDepth;
     int colourType;
 };
 
-bool PngReadHeader(png_structp png, png_infop info, PngHeader* header)
+bool PngReadHeader(png_structp png, png_infop info, TPngHeader* header)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
@@ -56,16 +56,16 @@ bool PngReadHeader(png_structp png, png_infop info, PngHeader* header)
     return true;
 }
 
-enum class PngOutput { Bgra, Grey };
+enum class TPngOutput { Bgra, Grey };
 
 // The transformations to 4 bytes (blue, green, red, alpha or 255) or 1 grey byte per pixel, then
 // the whole picture into the given rows.
-bool PngReadRows(png_structp png, png_infop info, PngOutput output, const PngHeader* header, png_bytepp rows,
+bool PngReadRows(png_structp png, png_infop info, TPngOutput output, const TPngHeader* header, png_bytepp rows,
                  png_size_t rowBytes)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     if (header->bitDepth == 16) png_set_strip_16(png);
-    if (output == PngOutput::Bgra) {
+    if (output == TPngOutput::Bgra) {
         png_set_bgr(png);
         if (header->colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     } else if (header->bitDepth < 8) {
@@ -90,9 +90,9 @@ int ChannelCount(int colourType)
 }
 
 // One PNG being read: libpng's structures and the bytes they read from.
-class PngReader {
+class TPngReader {
 public:
-    explicit PngReader(std::span<const std::byte> file)
+    explicit TPngReader(std::span<const std::byte> file)
         : m_source{reinterpret_cast<const unsigned char*>(file.data()), file.size(), 0, {}}
     {
         m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_source, PngFail, PngIgnoreWarning);
@@ -102,9 +102,9 @@ public:
             png_set_user_limits(m_png, kMaxImageSide, kMaxImageSide);
         }
     }
-    ~PngReader() { png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr); }
-    PngReader(const PngReader&) = delete;
-    PngReader& operator=(const PngReader&) = delete;
+    ~TPngReader() { png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr); }
+    TPngReader(const TPngReader&) = delete;
+    TPngReader& operator=(const TPngReader&) = delete;
 
     // The header, checked against the limits; false with the reason otherwise.
     bool ReadHeader(int64_t maxPixels, std::string& error)
@@ -138,9 +138,9 @@ public:
         return true;
     }
 
-    const PngHeader& Header() const { return m_header; }
+    const TPngHeader& Header() const { return m_header; }
 
-    bool ReadRows(PngOutput output, std::vector<png_bytep>& rows, png_size_t rowBytes, std::string& error)
+    bool ReadRows(TPngOutput output, std::vector<png_bytep>& rows, png_size_t rowBytes, std::string& error)
     {
         if (!PngReadRows(m_png, m_info, output, &m_header, rows.data(), rowBytes)) return Failed(error);
         return true;
@@ -153,19 +153,19 @@ private:
         return false;
     }
 
-    PngSource m_source;
+    TPngSource m_source;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
-    PngHeader m_header{};
+    TPngHeader m_header{};
 };
 
 } // namespace
 
 Ref<TSurface> DecodeColourPng(std::span<const std::byte> file, std::string& error, int64_t maxPixels)
 {
-    PngReader reader(file);
+    TPngReader reader(file);
     if (!reader.ReadHeader(maxPixels, error)) return nullptr;
-    const PngHeader& header = reader.Header();
+    const TPngHeader& header = reader.Header();
     if (header.colourType != PNG_COLOR_TYPE_RGB && header.colourType != PNG_COLOR_TYPE_RGB_ALPHA) {
         error = header.colourType == PNG_COLOR_TYPE_PALETTE ? "palette PNG, not a colour PNG"
                                                             : "grey PNG, not a colour PNG";
@@ -183,16 +183,16 @@ Ref<TSurface> DecodeColourPng(std::span<const std::byte> file, std::string& erro
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(surface->ScanLine(y));
-    if (!reader.ReadRows(PngOutput::Bgra, rows, static_cast<png_size_t>(width) * 4, error)) return nullptr;
+    if (!reader.ReadRows(TPngOutput::Bgra, rows, static_cast<png_size_t>(width) * 4, error)) return nullptr;
     surface->SetHasAlpha(header.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
     return surface;
 }
 
 bool ApplyGreyPngAlpha(std::span<const std::byte> file, ISurface& surface, std::string& error, int64_t maxPixels)
 {
-    PngReader reader(file);
+    TPngReader reader(file);
     if (!reader.ReadHeader(maxPixels, error)) return false;
-    const PngHeader& header = reader.Header();
+    const TPngHeader& header = reader.Header();
     if (header.colourType != PNG_COLOR_TYPE_GRAY) {
         error = "alpha picture is not a grey PNG";
         return false;
@@ -209,7 +209,7 @@ bool ApplyGreyPngAlpha(std::span<const std::byte> file, ISurface& surface, std::
     std::vector<unsigned char> grey(rowBytes * static_cast<std::size_t>(height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = grey.data() + y * rowBytes;
-    if (!reader.ReadRows(PngOutput::Grey, rows, rowBytes, error)) return false;
+    if (!reader.ReadRows(TPngOutput::Grey, rows, rowBytes, error)) return false;
     for (int y = 0; y < surface.GetHeight(); ++y) {
         uint32_t* row = surface.ScanLine(y);
         const unsigned char* values = rows[static_cast<std::size_t>(y)];

@@ -3,12 +3,16 @@
 // classes only load, free and answer handles; playing is the engine's.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/resource.h"
 
 namespace glint {
 
 class TSoundResource : public TResource, public virtual ISoundResource {
 public:
+    static constexpr std::string_view kTypeKey = "SoundResource";
+
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
 
@@ -23,8 +27,6 @@ public:
     int GetMasterVolume() override { return m_masterVolume; }
     void SelectMember() override {}
 
-    int GetMaxPlaybacks() const { return m_maxPlaybacks; }
-
 private:
     int m_maxPlaybacks = 0;   // 0..65535
     int m_masterVolume = 100; // 0..100
@@ -33,6 +35,8 @@ private:
 
 class TMusicResource : public TResource, public virtual IMusicResource {
 public:
+    static constexpr std::string_view kTypeKey = "MusicResource";
+
     enum Format : int { kFormatMo3 = 0, kFormatOgg = 1 };
     static constexpr const char* kMusicFormats = "/mo3/ogg";
 

@@ -8,39 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/core/engine_module.h"
 #include "engine/core/resource.h"
-#include "engine/services/persist.h"
 #include "engine/services/product.h"
-#include "engine/services/services_module.h"
-#include "engine/storage/app_path.h"
 #include "engine/storage/data_path.h"
 #include "engine/storage/file_system.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
 #include "platform/audio/mixer.h"
-#include "platform/headless/headless_window.h"
 #include "platform/sdl/sdl_audio.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
+#include "support/engine_harness.h"
 
 namespace glint {
 namespace {
-
-// Stands in for the game object: the engine needs a client to start.
-class ShippedDataGame : public TPersistObject, public virtual IGame {
-public:
-    void InitGame(IEngine*) override {}
-    void Done() override {}
-    void Update(uint32_t) override {}
-    void Draw(ISurface*) override {}
-    bool MouseEvent(uint32_t, TPoint, uintptr_t) override { return false; }
-    bool KeyEvent(uint32_t, uintptr_t, intptr_t) override { return false; }
-    void AppActivate(bool) override {}
-    bool CloseQuery() override { return true; }
-    void SetParam(std::string_view, std::string_view) override {}
-    bool EndFrame() override { return false; }
-};
 
 struct ListedResource {
     std::string list; // data path of the list in the program folder
@@ -66,49 +45,31 @@ std::vector<ListedResource> ShippedResources()
             for (int i = 0; content && i < content->GetChildCount("resource"); ++i) {
                 Ref<IHierStorage> resource = content->GetChild("resource", i);
                 listed.push_back({std::string("data\\") + folder + "\\" + entry.path().filename().string(),
-                                  resource->GetAttribute("name", Variant("")).ToText(),
-                                  resource->GetAttribute("type", Variant("")).ToText(),
-                                  resource->GetAttribute("format", Variant("")).ToText()});
+                                  resource->GetAttribute("name", TVariant("")).ToText(),
+                                  resource->GetAttribute("type", TVariant("")).ToText(),
+                                  resource->GetAttribute("format", TVariant("")).ToText()});
             }
         }
     }
     return listed;
 }
 
-class ShippedDataTest : public ::testing::Test {
+class ShippedDataTest : public test::EngineTest {
 protected:
-    ShippedDataTest()
+    ShippedDataTest() : EngineTest(GLINT_GAME_DIR)
     {
-        setenv("XDG_DATA_HOME", m_user.Path().c_str(), 1);
-        m_oldFolder = std::filesystem::current_path();
-        RegisterEngineClasses();
-        SetAppPath(GLINT_GAME_DIR);
-        StartServices();
-        SetPlatformWindowFactory([] { return std::make_unique<THeadlessWindow>(1000); });
-        SetAudioDeviceFactory([] { return std::make_unique<Mixer>(nullptr, &DecodeWavWithSdl); });
-    }
-    ~ShippedDataTest() override
-    {
-        if (m_engine) m_engine->Finalize();
-        m_engine.Reset();
-        SetPlatformWindowFactory({});
-        SetAudioDeviceFactory({});
-        EndServices();
-        SetAppPath("");
-        ClearRegistry();
-        std::filesystem::current_path(m_oldFolder);
+        // The real mixer, without an output: a sound that does not decode gets no handle.
+        SetAudioDeviceFactory([] { return std::make_unique<TMixer>(nullptr, &DecodeWavWithSdl); });
+        m_engine = Create<TEngine>();
     }
 
-    test::TempDir m_user;
-    test::LogCapture m_log;
-    ScopedTypeKey m_game = ScopedTypeKey::Of<ShippedDataGame>("Game");
-    Ref<TEngine> m_engine = Create<TEngine>();
-    std::filesystem::path m_oldFolder;
+    // The game object does not exist yet: the recording game stands in under its key.
+    TScopedTypeKey m_game = TScopedTypeKey::Of<test::TTestGame>("Game");
 };
 
 TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)
 {
-    ASSERT_TRUE(m_engine->Initialize(product::kGameDescriptionFile));
+    ASSERT_TRUE(m_engine->Initialize(kGameDescriptionFile));
     const std::vector<ListedResource> listed = ShippedResources();
     ASSERT_FALSE(listed.empty());
     for (const ListedResource& r : listed) m_engine->LoadResourcesFromFile(r.list, "shipped", false);

@@ -6,22 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/resources/group_resource.h"
-#include "engine/core/resources/sound_resource.h"
+#include "engine/core/resource.h"
 #include "engine/core/sound_cues.h"
 #include "engine/storage/hier_storage.h"
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
 
-AudioCall Call(AudioOp op, std::vector<std::int64_t> args) { return AudioCall{op, std::move(args), "", 0}; }
-AudioCall SetAttributes(AudioHandle channel, int volume, int pan)
+TAudioCall Call(TAudioOp op, std::vector<std::int64_t> args) { return TAudioCall{op, std::move(args), "", 0}; }
+TAudioCall SetAttributes(AudioHandle channel, int volume, int pan)
 {
-    return Call(AudioOp::ChannelSetAttributes, {channel, volume, pan});
+    return Call(TAudioOp::ChannelSetAttributes, {channel, volume, pan});
 }
-AudioCall Slide(AudioHandle channel, int volume, int ms) { return Call(AudioOp::ChannelSlideAttributes, {channel, volume, ms}); }
-AudioCall Play(AudioHandle channel, bool restart) { return Call(AudioOp::ChannelPlay, {channel, restart ? 1 : 0}); }
+TAudioCall Slide(AudioHandle channel, int volume, int ms) { return Call(TAudioOp::ChannelSlideAttributes, {channel, volume, ms}); }
+TAudioCall Play(AudioHandle channel, bool restart) { return Call(TAudioOp::ChannelPlay, {channel, restart ? 1 : 0}); }
 
 class EngineAudioTest : public EngineTest {
 protected:
@@ -32,10 +31,10 @@ protected:
         WriteFile("data/b.mo3", "module b");
         WriteFile("data/menu.ogg", "ogg music");
         WriteFile("data/click.wav", "wave");
-        Load(R"(<resource name="music_a" type="TestMusicResource" file="data\a.mo3"/>)"
-             R"(<resource name="music_b" type="TestMusicResource" file="data\b.mo3"/>)"
-             R"(<resource name="music_menu" type="TestMusicResource" file="data\menu.ogg" format="ogg"/>)"
-             R"(<resource name="click" type="TestSoundResource" file="data\click.wav" maxplaybacks="4"/>)");
+        Load(R"(<resource name="music_a" type="MusicResource" file="data\a.mo3"/>)"
+             R"(<resource name="music_b" type="MusicResource" file="data\b.mo3"/>)"
+             R"(<resource name="music_menu" type="MusicResource" file="data\menu.ogg" format="ogg"/>)"
+             R"(<resource name="click" type="SoundResource" file="data\click.wav" maxplaybacks="4"/>)");
         m_a = MusicHandle("music_a");
         m_b = MusicHandle("music_b");
         ASSERT_NE(m_a, kNoAudioHandle);
@@ -58,7 +57,7 @@ protected:
     static Ref<TMusic> MusicCue(const char* resource)
     {
         Ref<TMusic> cue = Create<TMusic>();
-        cue->SetProperty("resourcename", Variant(resource));
+        cue->SetProperty("resourcename", TVariant(resource));
         return cue;
     }
     static Ref<TSound> SoundCue(const std::string& attributes)
@@ -68,9 +67,9 @@ protected:
         cue->Load(element.Get());
         return cue;
     }
-    std::vector<AudioCall> TakeChannelCalls()
+    std::vector<TAudioCall> TakeChannelCalls()
     {
-        std::vector<AudioCall> calls = ChannelCalls();
+        std::vector<TAudioCall> calls = ChannelCalls();
         Audio().ClearCalls();
         return calls;
     }
@@ -84,28 +83,28 @@ protected:
 TEST_F(EngineAudioTest, MusicStackCrossFadesAndResumesTheOneBelow)
 {
     EXPECT_EQ(m_engine->PlayMusic(m_cueA.Get()), m_a);
-    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
                                                           Play(m_a, true)}));
     EXPECT_EQ(m_engine->PlayMusic(m_cueB.Get()), m_b);
-    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000),
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Slide(m_a, kSlideToStop, 2000),
                                                           SetAttributes(m_b, 0, kPanUnchanged), Slide(m_b, 30, 2000),
                                                           Play(m_b, true)}));
     Audio().FinishSlides(); // A has faded out and stopped
-    EXPECT_EQ(Audio().ChannelIsActive(m_a), ChannelActivity::Stopped);
+    EXPECT_EQ(Audio().ChannelIsActive(m_a), TChannelActivity::Stopped);
 
     m_engine->StopMusic(m_cueA.Get()); // not on top: nothing
     EXPECT_TRUE(TakeChannelCalls().empty());
 
     m_engine->StopMusic(m_cueB.Get());
-    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_b, kSlideToStop, 2000),
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Slide(m_b, kSlideToStop, 2000),
                                                           SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
                                                           Play(m_a, false)}));
-    EXPECT_EQ(Audio().ChannelIsActive(m_a), ChannelActivity::Playing);
+    EXPECT_EQ(Audio().ChannelIsActive(m_a), TChannelActivity::Playing);
 
     // Playing the top again stops it first and starts it over from silence.
     EXPECT_EQ(m_engine->PlayMusic(m_cueA.Get()), m_a);
     EXPECT_EQ(TakeChannelCalls(),
-              (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000), Call(AudioOp::ChannelStop, {m_a}),
+              (std::vector<TAudioCall>{Slide(m_a, kSlideToStop, 2000), Call(TAudioOp::ChannelStop, {m_a}),
                                       SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000), Play(m_a, true)}));
 }
 
@@ -114,8 +113,8 @@ TEST_F(EngineAudioTest, UnloadedMusicLeavesTheStackAndTheOneBelowResumes)
 {
     WriteFile("data/level.ogg", "ogg level");
     const char* const levels[] = {
-        R"(<resource name="level" type="TestMusicResource" file="data\b.mo3"/>)",
-        R"(<resource name="level" type="TestMusicResource" file="data\level.ogg" format="ogg"/>)",
+        R"(<resource name="level" type="MusicResource" file="data\b.mo3"/>)",
+        R"(<resource name="level" type="MusicResource" file="data\level.ogg" format="ogg"/>)",
     };
     for (const char* resource : levels) {
         SCOPED_TRACE(resource);
@@ -129,29 +128,29 @@ TEST_F(EngineAudioTest, UnloadedMusicLeavesTheStackAndTheOneBelowResumes)
         Audio().FinishSlides();
         Audio().ClearCalls();
         m_engine->UnloadResources("level");
-        EXPECT_EQ(ChannelCalls(), (std::vector<AudioCall>{SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
+        EXPECT_EQ(ChannelCalls(), (std::vector<TAudioCall>{SetAttributes(m_a, 0, kPanUnchanged), Slide(m_a, 30, 2000),
                                                           Play(m_a, false)}));
-        EXPECT_EQ(Audio().ChannelIsActive(m_a), ChannelActivity::Playing);
+        EXPECT_EQ(Audio().ChannelIsActive(m_a), TChannelActivity::Playing);
         // Both of the level's entries went: stopping the top (A) resumes the A below it.
         Audio().ClearCalls();
         m_engine->StopMusic(m_cueA.Get());
-        EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000),
+        EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Slide(m_a, kSlideToStop, 2000),
                                                               SetAttributes(m_a, 0, kPanUnchanged),
                                                               Slide(m_a, 30, 2000), Play(m_a, false)}));
         m_engine->StopMusic(m_cueA.Get());
-        EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000)});
+        EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{Slide(m_a, kSlideToStop, 2000)});
         m_engine->StopMusic(m_cueA.Get()); // the stack is empty now
         EXPECT_TRUE(TakeChannelCalls().empty());
     }
     // Music freed below the top leaves the top playing.
-    Load(R"(<resource name="level" type="TestMusicResource" file="data\b.mo3"/>)", "level");
+    Load(R"(<resource name="level" type="MusicResource" file="data\b.mo3"/>)", "level");
     m_engine->PlayMusic(MusicCue("level").Get());
     m_engine->PlayMusic(m_cueA.Get());
     Audio().ClearCalls();
     m_engine->UnloadResources("level");
     EXPECT_TRUE(ChannelCalls().empty());
     m_engine->StopMusic(m_cueA.Get());
-    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000)});
+    EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{Slide(m_a, kSlideToStop, 2000)});
 }
 
 TEST_F(EngineAudioTest, MusicCuesThatNameNoMusicPlayNothing)
@@ -167,23 +166,23 @@ TEST_F(EngineAudioTest, MusicVolumeReachesTheTopAtOnceOnlyInItsExactSpelling)
 {
     m_engine->PlayMusic(m_cueA.Get());
     Audio().ClearCalls();
-    m_engine->SetEngineParam("musicvolume", Variant("50"));
-    EXPECT_EQ(m_engine->GetEngineParam("MusicVolume"), Variant("50"));
-    m_engine->SetEngineParam("MusicVolume", Variant("loud"));
+    m_engine->SetEngineParam("musicvolume", TVariant("50"));
+    EXPECT_EQ(m_engine->GetEngineParam("MusicVolume"), TVariant("50"));
+    m_engine->SetEngineParam("MusicVolume", TVariant("loud"));
     EXPECT_TRUE(TakeChannelCalls().empty());
-    m_engine->SetEngineParam("MusicVolume", Variant("150")); // passed on unchanged
-    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{SetAttributes(m_a, 150, kPanUnchanged)});
+    m_engine->SetEngineParam("MusicVolume", TVariant("150")); // passed on unchanged
+    EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{SetAttributes(m_a, 150, kPanUnchanged)});
     m_engine->PlayMusic(m_cueB.Get());
     EXPECT_EQ(TakeChannelCalls()[2], Slide(m_b, 150, 2000));
 
     // A negative volume is silence; it never becomes the device's "unchanged" or "stop".
-    m_engine->SetEngineParam("MusicVolume", Variant("-2"));
-    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{SetAttributes(m_b, 0, kPanUnchanged)});
+    m_engine->SetEngineParam("MusicVolume", TVariant("-2"));
+    EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{SetAttributes(m_b, 0, kPanUnchanged)});
     Audio().FinishSlides(); // A has stopped below B
     m_engine->PlayMusic(m_cueA.Get());
     EXPECT_EQ(TakeChannelCalls()[2], Slide(m_a, 0, 2000));
     m_engine->StopMusic(m_cueA.Get());
-    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Slide(m_a, kSlideToStop, 2000),
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Slide(m_a, kSlideToStop, 2000),
                                                           SetAttributes(m_b, 0, kPanUnchanged), Play(m_b, false)}));
 }
 
@@ -217,15 +216,15 @@ TEST_F(EngineAudioTest, SoundVolumeIsCueTimesMasterTimesSoundVolume)
     int index = 0;
     for (const Case& c : cases) {
         const std::string name = "sound" + std::to_string(index++);
-        Load("<resource name=\"" + name + "\" type=\"TestSoundResource\" file=\"data\\click.wav\" master_volume=\"" +
+        Load("<resource name=\"" + name + "\" type=\"SoundResource\" file=\"data\\click.wav\" master_volume=\"" +
              std::to_string(c.master) + "\"/>");
-        m_engine->SetEngineParam("SoundVolume", Variant("70"));
-        if (c.soundVolume) m_engine->SetEngineParam("SoundVolume", Variant(c.soundVolume));
+        m_engine->SetEngineParam("SoundVolume", TVariant("70"));
+        if (c.soundVolume) m_engine->SetEngineParam("SoundVolume", TVariant(c.soundVolume));
         Audio().ClearCalls();
         const AudioHandle channel =
             m_engine->PlaySound(SoundCue("resourcename=\"" + name + "\" volume=\"" + c.cueVolume + "\" pan=\"25\"").Get());
         ASSERT_NE(channel, kNoAudioHandle);
-        EXPECT_EQ(ChannelCalls(), (std::vector<AudioCall>{SetAttributes(channel, c.expected, 25), Play(channel, true)}))
+        EXPECT_EQ(ChannelCalls(), (std::vector<TAudioCall>{SetAttributes(channel, c.expected, 25), Play(channel, true)}))
             << "master " << c.master << ", cue " << c.cueVolume;
     }
 }
@@ -239,48 +238,48 @@ TEST_F(EngineAudioTest, MuteMusicCuesDuckUntilTheLastHasEnded)
     const AudioHandle second = m_engine->PlaySound(duck.Get());
     ASSERT_NE(first, second);
     EXPECT_EQ(TakeChannelCalls(),
-              (std::vector<AudioCall>{SetAttributes(first, 70, kPanUnchanged), Play(first, true), Slide(m_a, 0, 100),
+              (std::vector<TAudioCall>{SetAttributes(first, 70, kPanUnchanged), Play(first, true), Slide(m_a, 0, 100),
                                       SetAttributes(second, 70, kPanUnchanged), Play(second, true),
                                       Slide(m_a, 0, 100)}));
     Steps(1);
-    Audio().SetActivity(first, ChannelActivity::Stopped);
+    Audio().SetActivity(first, TChannelActivity::Stopped);
     Steps(1);
-    Audio().SetActivity(second, ChannelActivity::Paused); // paused still ducks
+    Audio().SetActivity(second, TChannelActivity::Paused); // paused still ducks
     Steps(1);
     EXPECT_TRUE(TakeChannelCalls().empty());
-    Audio().SetActivity(second, ChannelActivity::Stopped);
+    Audio().SetActivity(second, TChannelActivity::Stopped);
     Steps(1);
-    EXPECT_EQ(TakeChannelCalls(), std::vector<AudioCall>{Slide(m_a, 30, 100)});
+    EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{Slide(m_a, 30, 100)});
     Steps(2);
     EXPECT_TRUE(TakeChannelCalls().empty());
 }
 
 TEST_F(EngineAudioTest, StoppingSoundsStopsTheirSamplesAndUnducks)
 {
-    Load(R"(<resource name="boom" type="TestSoundResource" file="data\click.wav"/>)");
+    Load(R"(<resource name="boom" type="SoundResource" file="data\click.wav"/>)");
     m_engine->PlayMusic(m_cueA.Get());
     Ref<TSound> duck = SoundCue(R"(resourcename="click" mutemusic="yes")");
     m_engine->PlaySound(duck.Get());
     Audio().ClearCalls();
     m_engine->StopSound(duck.Get());
-    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Call(AudioOp::SampleStop, {Sample("click")}),
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Call(TAudioOp::SampleStop, {Sample("click")}),
                                                           Slide(m_a, 30, 100)}));
     m_engine->StopAllSounds();
-    EXPECT_EQ(TakeChannelCalls(), (std::vector<AudioCall>{Call(AudioOp::SampleStop, {Sample("click")}),
-                                                          Call(AudioOp::SampleStop, {Sample("boom")})}));
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Call(TAudioOp::SampleStop, {Sample("click")}),
+                                                          Call(TAudioOp::SampleStop, {Sample("boom")})}));
     m_engine->StopSound(SoundCue(R"(resourcename="music_a")").Get());
     EXPECT_TRUE(TakeChannelCalls().empty());
 }
 
 TEST_F(EngineAudioTest, LoadersReadTheWholeFileThroughTheDataPaths)
 {
-    Load(R"(<resource name="missing" type="TestSoundResource" file="data\missing.wav"/>)"
-         R"(<resource name="menu2" type="TestMusicResource" file="DATA/MENU.OGG" format="ogg"/>)");
+    Load(R"(<resource name="missing" type="SoundResource" file="data\missing.wav"/>)"
+         R"(<resource name="menu2" type="MusicResource" file="DATA/MENU.OGG" format="ogg"/>)");
     EXPECT_TRUE(m_log.Contains("data\\missing.wav"));
-    const std::vector<AudioCall> loads = Audio().Calls(AudioOp::SampleLoad);
+    const std::vector<TAudioCall> loads = Audio().Calls(TAudioOp::SampleLoad);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].args, (std::vector<std::int64_t>{9, 1, 1})); // "ogg music", one looping playback
-    EXPECT_EQ(Audio().Calls(AudioOp::SampleGetChannel).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::SampleGetChannel).size(), 1u);
     EXPECT_EQ(m_engine->PlaySound(SoundCue(R"(resourcename="missing" mutemusic="yes")").Get()), kNoAudioHandle);
 }
 
@@ -288,23 +287,18 @@ TEST_F(EngineAudioTest, FinalizeFreesTheResourcesBeforeTheDevice)
 {
     m_engine->PlayMusic(m_cueA.Get());
     Audio().ClearCalls();
-    RecordingAudioDevice& device = Audio();
+    TRecordingAudioDevice& device = Audio();
     m_engine->Finalize();
-    std::vector<AudioOp> ops;
-    for (const AudioCall& call : device.Calls()) ops.push_back(call.op);
+    std::vector<TAudioOp> ops;
+    for (const TAudioCall& call : device.Calls()) ops.push_back(call.op);
     ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops.back(), AudioOp::Free);
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::MusicFree), 2);
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), AudioOp::SampleFree), 2);
+    EXPECT_EQ(ops.back(), TAudioOp::Free);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), TAudioOp::MusicFree), 2);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), TAudioOp::SampleFree), 2);
 }
 
-// The resource classes the program registers, not the tests' own.
 TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
 {
-    const ScopedTypeKey keys[] = {ScopedTypeKey::Of<TSoundResource>("SoundResource"),
-                                  ScopedTypeKey::Of<TSoundGroupResource>("SoundGroupResource"),
-                                  ScopedTypeKey::Of<TMusicResource>("MusicResource"),
-                                  ScopedTypeKey::Of<TMusicGroupResource>("MusicGroupResource")};
     Load(R"(<resource name="swap" type="SoundGroupResource"><resources>)"
          R"(<resource name="swap1" type="SoundResource" file="data\click.wav" master_volume="50"/>)"
          R"(<resource name="swap2" type="SoundResource" file="data\click.wav" master_volume="50"/>)"
@@ -315,7 +309,7 @@ TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
          R"(<resource name="song_b" type="MusicResource" file="data\b.mo3"/>)"
          R"(</resources></resource>)");
     std::vector<std::int64_t> samples;
-    for (const AudioCall& load : Audio().Calls(AudioOp::SampleLoad)) samples.push_back(load.result);
+    for (const TAudioCall& load : Audio().Calls(TAudioOp::SampleLoad)) samples.push_back(load.result);
     ASSERT_EQ(samples.size(), 3u);
     Audio().ClearCalls();
 
@@ -324,10 +318,10 @@ TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
     for (int i = 0; i < 30; ++i) {
         const AudioHandle channel = m_engine->PlaySound(cue.Get());
         ASSERT_NE(channel, kNoAudioHandle);
-        drawn.push_back(Audio().Calls(AudioOp::SampleGetChannel).back().args[0]);
+        drawn.push_back(Audio().Calls(TAudioOp::SampleGetChannel).back().args[0]);
         EXPECT_EQ(ChannelCalls().front(), SetAttributes(channel, 17, kPanUnchanged)); // 50 % of 50, at 70
         Audio().ClearCalls();
-        Audio().SetActivity(channel, ChannelActivity::Stopped);
+        Audio().SetActivity(channel, TChannelActivity::Stopped);
     }
     for (const std::int64_t sample : drawn) EXPECT_NE(std::find(samples.begin(), samples.end(), sample), samples.end());
     // Independent draws: 30 alike out of three members would be a one in 10^14 chance.
@@ -335,7 +329,7 @@ TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
     EXPECT_LT(std::count(drawn.begin(), drawn.end(), drawn[0]), 30);
 
     m_engine->StopSound(cue.Get());
-    EXPECT_EQ(ChannelCalls(), std::vector<AudioCall>{Call(AudioOp::SampleStop, {drawn.back()})});
+    EXPECT_EQ(ChannelCalls(), std::vector<TAudioCall>{Call(TAudioOp::SampleStop, {drawn.back()})});
 
     const AudioHandle song = m_engine->PlayMusic(MusicCue("songs").Get());
     EXPECT_NE(song, kNoAudioHandle);
@@ -345,7 +339,7 @@ TEST_F(EngineAudioTest, GroupCuesPlayAFreshMemberAndStopTheOneDrawnLast)
     Audio().ClearCalls();
     m_engine->StopAllSounds();
     std::vector<std::int64_t> stopped;
-    for (const AudioCall& call : Audio().Calls(AudioOp::SampleStop)) stopped.push_back(call.args[0]);
+    for (const TAudioCall& call : Audio().Calls(TAudioOp::SampleStop)) stopped.push_back(call.args[0]);
     for (const std::int64_t sample : samples)
         EXPECT_NE(std::find(stopped.begin(), stopped.end(), sample), stopped.end()) << sample;
 }

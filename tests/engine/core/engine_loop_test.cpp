@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/surface/surface.h"
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -97,7 +97,7 @@ TEST_P(EngineFocusTest, UnfocusedWindowSleepsAPeriodPerPass)
     const FocusLoss& c = GetParam();
     WriteGame();
     ASSERT_TRUE(Start());
-    if (c.fullScreen) m_engine->SetEngineParam("FullScreenMode", Variant("yes"));
+    if (c.fullScreen) m_engine->SetEngineParam("FullScreenMode", TVariant("yes"));
     m_engine->ApplySettings();
     Game().onUpdate = [this](TTestGame&, std::uint32_t) { Window().AdvanceClock(2); };
     Steps(1);
@@ -106,7 +106,7 @@ TEST_P(EngineFocusTest, UnfocusedWindowSleepsAPeriodPerPass)
     Window().PushFocusLoss();
     Steps(1);
     EXPECT_EQ(Game().activations, std::vector<bool>{false});
-    EXPECT_EQ(Audio().Calls(AudioOp::Pause).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::Pause).size(), 1u);
     const std::size_t sleepsBefore = Window().Sleeps().size();
     Steps(5);
     EXPECT_EQ(Window().Sleeps().size(), sleepsBefore + 5);
@@ -119,7 +119,7 @@ TEST_P(EngineFocusTest, UnfocusedWindowSleepsAPeriodPerPass)
     Window().PushFocusGain();
     Steps(2);
     EXPECT_EQ(Game().activations, (std::vector<bool>{false, true}));
-    EXPECT_EQ(Audio().Calls(AudioOp::Start).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::Start).size(), 1u);
     EXPECT_EQ(Game().elapsed.size(), 2 + c.framesWhileUnfocused);
 }
 

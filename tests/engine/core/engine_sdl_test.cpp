@@ -12,9 +12,9 @@
 #include "engine/core/sound_cues.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
-#include "engine_harness.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -97,17 +97,17 @@ TEST_F(EngineSdlTest, DriverRunsAGameThatDrawsAndPlays)
     std::filesystem::copy_file(source / "data/sounds/buttonclick.wav", m_app / "data/click.wav");
     std::filesystem::copy_file(source / "data/music/game1.xm", m_app / "data/game1.xm");
     ASSERT_TRUE(StartOrSkip());
-    m_engine->SetEngineParam("ScreenWidth", Variant("800"));
-    m_engine->SetEngineParam("ScreenHeight", Variant("600"));
-    m_engine->SetEngineParam("ApplicationCaption", Variant("glintmarsh engine driver"));
-    m_engine->SetEngineParam("MusicVolume", Variant("60"));
-    m_engine->SetEngineParam("SoundVolume", Variant("100"));
+    m_engine->SetEngineParam("ScreenWidth", TVariant("800"));
+    m_engine->SetEngineParam("ScreenHeight", TVariant("600"));
+    m_engine->SetEngineParam("ApplicationCaption", TVariant("glintmarsh engine driver"));
+    m_engine->SetEngineParam("MusicVolume", TVariant("60"));
+    m_engine->SetEngineParam("SoundVolume", TVariant("100"));
     Ref<IHierStorage> list = ParseStorage(
-        R"(<resources><content><resource name="click" type="TestSoundResource" file="data\click.wav"/>)"
-        R"(<resource name="song" type="TestMusicResource" file="data\game1.xm"/></content></resources>)");
+        R"(<resources><content><resource name="click" type="SoundResource" file="data\click.wav"/>)"
+        R"(<resource name="song" type="MusicResource" file="data\game1.xm"/></content></resources>)");
     m_engine->LoadResources(list.Get(), "driver", false);
     Ref<TMusic> song = Create<TMusic>();
-    song->SetProperty("resourcename", Variant("song"));
+    song->SetProperty("resourcename", TVariant("song"));
     Ref<TSound> click = Create<TSound>();
     Ref<IHierStorage> cue = ParseStorage(R"(<sound resourcename="click"/>)");
     click->Load(cue.Get());

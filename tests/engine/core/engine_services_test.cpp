@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/resource.h"
 #include "engine/services/product.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(EngineTest, ParametersHaveTheirDefaultsAndMatchWithoutCase)
         {"ScreenWidth", "640"},  {"screenheight", "480"}, {"ScreenBPP", "0"},    {"FULLSCREENMODE", "no"},
         {"ApplicationCaption", "glintmarsh"}, {"SoundVolume", "70"}, {"MusicVolume", "30"},
     };
-    for (const auto& [name, value] : defaults) EXPECT_EQ(m_engine->GetEngineParam(name), Variant(value)) << name;
+    for (const auto& [name, value] : defaults) EXPECT_EQ(m_engine->GetEngineParam(name), TVariant(value)) << name;
     EXPECT_TRUE(m_engine->GetEngineParam("NoSuchParam").IsNull());
 }
 
@@ -45,8 +46,8 @@ TEST_P(EngineScreenSizeTest, OnlyUsableSizesReachTheWindowAndTheBackBuffer)
     const ScreenSize& c = GetParam();
     WriteGame();
     ASSERT_TRUE(Start());
-    m_engine->SetEngineParam("ScreenWidth", Variant(c.width));
-    m_engine->SetEngineParam("ScreenHeight", Variant(c.height));
+    m_engine->SetEngineParam("ScreenWidth", TVariant(c.width));
+    m_engine->SetEngineParam("ScreenHeight", TVariant(c.height));
     m_engine->ApplySettings();
     Steps(1);
     ASSERT_EQ(Window().DisplayModes().size(), 1u);
@@ -86,8 +87,8 @@ TEST_P(EngineDisplayDepthTest, FullScreenTakesTheRequestedDepth)
     const DisplayDepth& c = GetParam();
     WriteGame();
     ASSERT_TRUE(Start());
-    m_engine->SetEngineParam("FullScreenMode", Variant(c.fullScreen));
-    m_engine->SetEngineParam("ScreenBPP", Variant(c.bpp));
+    m_engine->SetEngineParam("FullScreenMode", TVariant(c.fullScreen));
+    m_engine->SetEngineParam("ScreenBPP", TVariant(c.bpp));
     m_engine->ApplySettings();
     ASSERT_EQ(Window().DisplayModes().size(), 1u);
     EXPECT_EQ(Window().DisplayModes()[0], c.expected);
@@ -108,21 +109,21 @@ TEST_F(EngineTest, DisplaySwitchRunsOnlyForWhatChanged)
     StartShown();
     ASSERT_EQ(Window().DisplayModes().size(), 1u);
     m_engine->ApplySettings();
-    m_engine->SetEngineParam("ScreenBPP", Variant("16")); // a window keeps the desktop's depth
+    m_engine->SetEngineParam("ScreenBPP", TVariant("16")); // a window keeps the desktop's depth
     m_engine->ApplySettings();
     EXPECT_EQ(Window().DisplayModes().size(), 1u);
-    m_engine->SetEngineParam("FullScreenMode", Variant("yes"));
+    m_engine->SetEngineParam("FullScreenMode", TVariant("yes"));
     m_engine->ApplySettings();
-    m_engine->SetEngineParam("ScreenBPP", Variant("24"));
+    m_engine->SetEngineParam("ScreenBPP", TVariant("24"));
     m_engine->ApplySettings();
-    m_engine->SetEngineParam("FullScreenMode", Variant("no"));
+    m_engine->SetEngineParam("FullScreenMode", TVariant("no"));
     m_engine->ApplySettings();
     EXPECT_EQ(Window().DisplayModes(), (std::vector<TDisplayMode>{{640, 480, false, 0},
                                                                   {640, 480, true, 16},
                                                                   {640, 480, true, 24},
                                                                   {640, 480, false, 0}}));
     // The caption goes to the window only when it changes.
-    m_engine->SetEngineParam("ApplicationCaption", Variant("glintmarsh \xE2\x80\x93 test"));
+    m_engine->SetEngineParam("ApplicationCaption", TVariant("glintmarsh \xE2\x80\x93 test"));
     m_engine->ApplySettings();
     m_engine->ApplySettings();
     EXPECT_EQ(Window().Captions(), (std::vector<std::string>{"glintmarsh", "glintmarsh \xE2\x80\x93 test"}));
@@ -194,7 +195,7 @@ TEST_F(EngineTest, ReadTextFileEndsEveryLineWithCrLfAndDeciphersWithAKey)
         const char* key;
         std::string expected;
     };
-    const std::string key(product::kEngineDataKey);
+    const std::string key(kEngineDataKey);
     const Case cases[] = {
         {"data\\plain.txt", "", "first\r\nsecond\r\nthird\r\n"},
         {"%apppath%data/PLAIN.TXT", "", "first\r\nsecond\r\nthird\r\n"},
@@ -219,27 +220,27 @@ protected:
         Ref<IHierStorage> list = ParseStorage("<resources><content>" + resources + "</content></resources>");
         m_engine->LoadResources(list.Get(), tag, pump);
     }
-    std::vector<std::string> Loaded(AudioOp op)
+    std::vector<std::string> Loaded(TAudioOp op)
     {
         std::vector<std::string> names;
-        for (const AudioCall& call : Audio().Calls(op)) names.push_back(call.name);
+        for (const TAudioCall& call : Audio().Calls(op)) names.push_back(call.name);
         return names;
     }
 };
 
 TEST_F(EngineResourcesTest, ListLoadsEachNewNameOnceAndSkipsWhatItCannotMake)
 {
-    Load(R"(<resource name="click" type="TestSoundResource" file="data\click.wav" maxplaybacks="3"/>)"
-         R"(<resource name="song" type="TestMusicResource" file="data\song.mo3"/>)"
-         R"(<resource name="click" type="TestMusicResource" file="data\song.mo3"/>)"
-         R"(<resource name="CLICK" type="TestSoundResource" file="data\boom.wav"/>)"
+    Load(R"(<resource name="click" type="SoundResource" file="data\click.wav" maxplaybacks="3"/>)"
+         R"(<resource name="song" type="MusicResource" file="data\song.mo3"/>)"
+         R"(<resource name="click" type="MusicResource" file="data\song.mo3"/>)"
+         R"(<resource name="CLICK" type="SoundResource" file="data\boom.wav"/>)"
          R"(<resource name="ghost" type="NoSuchResource" file="x"/>)"
-         R"(<resource name="later" type="TestSoundResource" file="data\boom.wav" loadbydemand="yes"/>)",
+         R"(<resource name="later" type="SoundResource" file="data\boom.wav" loadbydemand="yes"/>)",
          "menu");
-    EXPECT_EQ(Loaded(AudioOp::SampleLoad), std::vector<std::string>{"data\\click.wav"});
-    EXPECT_EQ(Loaded(AudioOp::MusicLoad), std::vector<std::string>{"data\\song.mo3"});
-    ASSERT_EQ(Audio().Calls(AudioOp::SampleLoad).size(), 1u);
-    EXPECT_EQ(Audio().Calls(AudioOp::SampleLoad)[0].args[1], 3); // maxplaybacks
+    EXPECT_EQ(Loaded(TAudioOp::SampleLoad), std::vector<std::string>{"data\\click.wav"});
+    EXPECT_EQ(Loaded(TAudioOp::MusicLoad), std::vector<std::string>{"data\\song.mo3"});
+    ASSERT_EQ(Audio().Calls(TAudioOp::SampleLoad).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::SampleLoad)[0].args[1], 3); // maxplaybacks
     EXPECT_TRUE(m_log.Contains("NoSuchResource"));
     EXPECT_TRUE(m_log.Contains("\"CLICK\" is skipped"));
 
@@ -253,19 +254,19 @@ TEST_F(EngineResourcesTest, ListLoadsEachNewNameOnceAndSkipsWhatItCannotMake)
 
 TEST_F(EngineResourcesTest, UnloadingByTagDetachesOnlyThatGroup)
 {
-    Load(R"(<resource name="click" type="TestSoundResource" file="data\click.wav"/>)", "menu");
-    Load(R"(<resource name="boom" type="TestSoundResource" file="data\boom.wav"/>)"
-         R"(<resource name="song" type="TestMusicResource" file="data\song.mo3"/>)",
+    Load(R"(<resource name="click" type="SoundResource" file="data\click.wav"/>)", "menu");
+    Load(R"(<resource name="boom" type="SoundResource" file="data\boom.wav"/>)"
+         R"(<resource name="song" type="MusicResource" file="data\song.mo3"/>)",
          "level");
-    Load(R"(<resource name="loose" type="TestSoundResource" file="data\boom.wav"/>)", "");
+    Load(R"(<resource name="loose" type="SoundResource" file="data\boom.wav"/>)", "");
     m_engine->UnloadResources("Level"); // tags compare exactly
-    EXPECT_TRUE(Audio().Calls(AudioOp::SampleFree).empty());
+    EXPECT_TRUE(Audio().Calls(TAudioOp::SampleFree).empty());
     m_engine->UnloadResources("level");
     EXPECT_FALSE(m_engine->GetResource("boom"));
     EXPECT_FALSE(m_engine->GetResource("song"));
     EXPECT_TRUE(m_engine->GetResource("click"));
-    EXPECT_EQ(Audio().Calls(AudioOp::MusicFree).size(), 1u);
-    EXPECT_EQ(Audio().Calls(AudioOp::SampleFree).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::MusicFree).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::SampleFree).size(), 1u);
 
     // Removing one by name keeps it whole for whoever still holds it.
     Ref<IResource> held = m_engine->GetResource("click");
@@ -273,30 +274,30 @@ TEST_F(EngineResourcesTest, UnloadingByTagDetachesOnlyThatGroup)
     m_engine->RemoveResource("nothing");
     EXPECT_FALSE(m_engine->GetResource("click"));
     EXPECT_NE(Query<ISoundResource>(held)->GetSample(), kNoAudioHandle);
-    EXPECT_EQ(Audio().Calls(AudioOp::SampleFree).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::SampleFree).size(), 1u);
 
     m_engine->UnloadResources(""); // everything, untagged ones too
     EXPECT_FALSE(m_engine->GetResource("loose"));
-    EXPECT_EQ(Audio().Calls(AudioOp::SampleFree).size(), 2u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::SampleFree).size(), 2u);
 }
 
 TEST_F(EngineResourcesTest, PumpRunsOnePassBeforeEachResource)
 {
     const std::size_t before = Game().elapsed.size();
-    Load(R"(<resource name="a" type="TestSoundResource" file="data\click.wav"/>)"
-         R"(<resource name="a" type="TestSoundResource" file="data\click.wav"/>)"
+    Load(R"(<resource name="a" type="SoundResource" file="data\click.wav"/>)"
+         R"(<resource name="a" type="SoundResource" file="data\click.wav"/>)"
          R"(<resource name="b" type="NoSuchResource"/>)",
          "", true);
     EXPECT_EQ(Game().elapsed.size(), before + 3);
-    Load(R"(<resource name="c" type="TestSoundResource" file="data\click.wav"/>)", "", false);
+    Load(R"(<resource name="c" type="SoundResource" file="data\click.wav"/>)", "", false);
     EXPECT_EQ(Game().elapsed.size(), before + 3);
 }
 
 TEST_F(EngineResourcesTest, ListFilesAreEncipheredWithTheDataKey)
 {
     WriteEnciphered("data/lists/sounds.xml",
-                    R"(<resources><content><resource name="boom" type="TestSoundResource" file="data\boom.wav"/>)"
-                    R"(</content><content><resource name="second" type="TestSoundResource"/></content></resources>)");
+                    R"(<resources><content><resource name="boom" type="SoundResource" file="data\boom.wav"/>)"
+                    R"(</content><content><resource name="second" type="SoundResource"/></content></resources>)");
     m_engine->LoadResourcesFromFile("data\\lists\\sounds.xml", "sounds", false);
     ASSERT_TRUE(m_engine->GetResource("boom"));
     EXPECT_EQ(m_engine->GetResource("boom")->GetTag(), "sounds");
@@ -308,7 +309,7 @@ TEST_F(EngineResourcesTest, ListFilesAreEncipheredWithTheDataKey)
 TEST_F(EngineResourcesTest, ListFilesThatCannotBeReadSayWhyOnce)
 {
     const std::string list =
-        R"(<resources><content><resource name="boom" type="TestSoundResource" file="data\boom.wav"/></content></resources>)";
+        R"(<resources><content><resource name="boom" type="SoundResource" file="data\boom.wav"/></content></resources>)";
     const std::string hex = Encipher(list);
     std::string junk;
     for (int i = 0; i < 300; ++i) junk += static_cast<char>((i * 89 + 7) % 256);

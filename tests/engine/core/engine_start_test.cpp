@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 namespace glint::test {
 namespace {
@@ -24,7 +24,7 @@ TEST_F(EngineStartTest, StartLoadsTheGameAndRunUntilClosedEndsWithOneSession)
     EXPECT_EQ(Window().CreateCount(), 1u);
     EXPECT_FALSE(Window().IsShown());
     EXPECT_EQ(Window().Captions(), std::vector<std::string>{"glintmarsh"});
-    EXPECT_EQ(Audio().Calls(AudioOp::Init).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::Init).size(), 1u);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_app));
 
     RunFrames(150);
@@ -44,7 +44,7 @@ TEST_F(EngineStartTest, StartLoadsTheGameAndRunUntilClosedEndsWithOneSession)
     // 150 frames of 10 ms each.
     EXPECT_NE(lines[0].find(";event_type=session;duration=1;updateduration=1;frames=150"), std::string::npos)
         << lines[0];
-    EXPECT_EQ(Audio().Calls(AudioOp::Free).size(), 1u);
+    EXPECT_EQ(Audio().Calls(TAudioOp::Free).size(), 1u);
 }
 
 struct FailedStart {
@@ -76,7 +76,13 @@ TEST_P(EngineFailedStartTest, FinalizesItselfAndWritesOneSessionLine)
     EXPECT_FALSE(Start());
     EXPECT_EQ(m_engine->GetGame(), nullptr);
     EXPECT_EQ(SessionLines().size(), 1u);
-    EXPECT_TRUE(m_log.Contains(c.logged)) << c.logged;
+    // One line where the fault is found, none from the callers on the way up (beside the
+    // statistics log's own "session" line).
+    std::vector<std::string> faults;
+    for (const std::string& line : m_log.Lines())
+        if (line.find("event_type=session") == std::string::npos) faults.push_back(line);
+    ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find(c.logged), std::string::npos) << faults[0];
     EXPECT_FALSE(m_log.Contains("root type \"\"")) << "an unreadable file is no game description without a type";
     if (m_window) {
         EXPECT_FALSE(m_window->Exists());
@@ -88,12 +94,14 @@ TEST_P(EngineFailedStartTest, FinalizesItselfAndWritesOneSessionLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, EngineFailedStartTest,
-    testing::Values(FailedStart{"RootIsNotAGame", R"(type="NotAGame" name="x")", true, true, true, "is not a game"},
+    testing::Values(FailedStart{"RootIsNotAGame", R"(type="Sound" name="x")", true, true, true, "is not a game"},
                     FailedStart{"UnknownRootType", R"(type="NoSuchType" name="x")", true, true, true, "NoSuchType"},
                     FailedStart{"MissingFile", nullptr, true, true, true,
                                 "the game description data\\ini\\glintmarsh.ini is missing"},
                     FailedStart{"NotEnciphered", R"(type="TestGame" name="x")", false, true, true,
                                 "the game description data\\ini\\glintmarsh.ini does not decipher"},
+                    FailedStart{"NotXml", R"(type="TestGame" name=)", true, true, true,
+                                "the game description data\\ini\\glintmarsh.ini is not XML"},
                     FailedStart{"WindowRefused", R"(type="TestGame" name="x")", true, false, true, "window"},
                     FailedStart{"NoPlatform", R"(type="TestGame" name="x")", true, true, false, "window"}),
     [](const testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
@@ -115,7 +123,7 @@ TEST_F(EngineStartTest, AudioThatDoesNotStartStaysOff)
     WriteGame();
     ASSERT_TRUE(Start());
     EXPECT_EQ(m_engine->LoadSample("a.wav", 1, false), kNoAudioHandle);
-    m_engine->SetEngineParam("MusicVolume", Variant("50"));
+    m_engine->SetEngineParam("MusicVolume", TVariant("50"));
     EXPECT_EQ(Audio().Calls().size(), 1u); // Init, and nothing after it
 }
 

@@ -64,22 +64,22 @@ TEST(SoundCueTest, SavesOnlyWhatDiffersFromTheDefaults)
 TEST(SoundCueTest, PropertiesByExactNameAndOnlyConvertingValues)
 {
     Ref<TSound> sound = LoadSound(R"(<sound resourcename="a"/>)");
-    sound->SetProperty("volume", Variant("40"));
-    sound->SetProperty("pan", Variant(20));
-    sound->SetProperty("mutemusic", Variant("yes"));
-    sound->SetProperty("volume", Variant("loud")); // ignored
-    sound->SetProperty("Volume", Variant(99));     // another name
-    sound->SetProperty("resourcename", Variant("b")); // read only
-    EXPECT_EQ(sound->GetProperty("volume"), Variant(40));
-    EXPECT_EQ(sound->GetProperty("pan"), Variant(20));
-    EXPECT_EQ(sound->GetProperty("mutemusic"), Variant(true));
-    EXPECT_EQ(sound->GetProperty("resourcename"), Variant("a"));
+    sound->SetProperty("volume", TVariant("40"));
+    sound->SetProperty("pan", TVariant(20));
+    sound->SetProperty("mutemusic", TVariant("yes"));
+    sound->SetProperty("volume", TVariant("loud")); // ignored
+    sound->SetProperty("Volume", TVariant(99));     // another name
+    sound->SetProperty("resourcename", TVariant("b")); // read only
+    EXPECT_EQ(sound->GetProperty("volume"), TVariant(40));
+    EXPECT_EQ(sound->GetProperty("pan"), TVariant(20));
+    EXPECT_EQ(sound->GetProperty("mutemusic"), TVariant(true));
+    EXPECT_EQ(sound->GetProperty("resourcename"), TVariant("a"));
     EXPECT_TRUE(sound->GetProperty("Volume").IsNull());
 
     Ref<TMusic> music = Create<TMusic>();
-    music->SetProperty("resourcename", Variant("music_menu"));
+    music->SetProperty("resourcename", TVariant("music_menu"));
     EXPECT_EQ(music->GetResourceName(), "music_menu");
-    EXPECT_EQ(music->GetProperty("resourcename"), Variant("music_menu"));
+    EXPECT_EQ(music->GetProperty("resourcename"), TVariant("music_menu"));
     EXPECT_TRUE(music->GetProperty("volume").IsNull());
     EXPECT_EQ(Saved(*music, "music"), R"(<music resourcename="music_menu"/>)");
 }
@@ -92,9 +92,9 @@ TEST(SoundCueTest, CollectionsKeepCuesByName)
                                              R"(<sound name="CLICK" resourcename="c"/></sounds>)");
     sounds->Load(element.Get());
     ASSERT_EQ(sounds->GetCount(), 2); // a name already present is refused
-    EXPECT_EQ(sounds->GetSound(Variant("Click"))->GetResourceName(), "a");
-    EXPECT_EQ(sounds->GetSound(Variant(1))->GetResourceName(), "b");
-    EXPECT_FALSE(sounds->GetSound(Variant("none")));
+    EXPECT_EQ(sounds->GetSound(TVariant("Click"))->GetResourceName(), "a");
+    EXPECT_EQ(sounds->GetSound(TVariant(1))->GetResourceName(), "b");
+    EXPECT_FALSE(sounds->GetSound(TVariant("none")));
     EXPECT_EQ(Saved(*sounds, "sounds"),
               R"(<sounds><sound name="click" resourcename="a"/><sound name="boom" resourcename="b"/></sounds>)");
 
@@ -103,7 +103,7 @@ TEST(SoundCueTest, CollectionsKeepCuesByName)
     menu->SetName("menu");
     EXPECT_TRUE(musics->AddMusic(menu));
     EXPECT_FALSE(musics->AddMusic(menu));
-    EXPECT_EQ(musics->GetMusic(Variant("MENU")).Get(), static_cast<IMusic*>(menu.Get()));
+    EXPECT_EQ(musics->GetMusic(TVariant("MENU")).Get(), static_cast<IMusic*>(menu.Get()));
 }
 
 TEST(EngineModuleTest, RegistersTheCueAndResourceTypeKeysOnce)
@@ -115,7 +115,7 @@ TEST(EngineModuleTest, RegistersTheCueAndResourceTypeKeysOnce)
     EXPECT_TRUE(Query<ISoundResource>(CreateByTypeString("SoundGroupResource")));
     EXPECT_TRUE(Query<IImageResource>(CreateByTypeString("ImageResource")));
     EXPECT_EQ(TypeKeyOf<TSound>(), "Sound");
-    EXPECT_THROW(RegisterEngineClasses(), EngineError);
+    EXPECT_THROW(RegisterEngineClasses(), TEngineError);
     ClearRegistry();
 }
 

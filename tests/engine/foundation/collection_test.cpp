@@ -29,13 +29,13 @@ TEST(CollectionTest, KeysMatchAsciiCaseOnly)
 {
     TStringCollection c;
     ASSERT_TRUE(c.Add("w", false, "Widget"));
-    EXPECT_EQ(c.Get(Variant("WIDGET")), "w");
+    EXPECT_EQ(c.Get(TVariant("WIDGET")), "w");
     EXPECT_EQ(c.IndexOf("widget"), 0);
     ASSERT_TRUE(c.Add("small", false, "\xC3\xA1"));   // á
     ASSERT_TRUE(c.Add("capital", false, "\xC3\x81")); // Á is a different key
     EXPECT_EQ(c.GetCount(), 3);
     EXPECT_TRUE(c.Add("empty", false, "")); // the empty text is a key like any other
-    EXPECT_EQ(c.Get(Variant("")), "empty");
+    EXPECT_EQ(c.Get(TVariant("")), "empty");
 }
 
 TEST(CollectionTest, AddressesByVariantKind)
@@ -43,13 +43,13 @@ TEST(CollectionTest, AddressesByVariantKind)
     TStringCollection c;
     c.Add("first", false, "a");
     c.Add("zero", false, "0");
-    EXPECT_EQ(c.Get(Variant("0")), "zero");   // a text is a key
-    EXPECT_EQ(c.Get(Variant(0)), "first");    // an integer is a position
-    EXPECT_EQ(c.Get(Variant(0.0)), "");       // a float addresses nothing
-    EXPECT_EQ(c.Get(Variant(true)), "");
-    EXPECT_EQ(c.Get(Variant()), "");
-    EXPECT_EQ(c.Get(Variant(2)), "");
-    EXPECT_EQ(c.Get(Variant(-1)), "");
+    EXPECT_EQ(c.Get(TVariant("0")), "zero");   // a text is a key
+    EXPECT_EQ(c.Get(TVariant(0)), "first");    // an integer is a position
+    EXPECT_EQ(c.Get(TVariant(0.0)), "");       // a float addresses nothing
+    EXPECT_EQ(c.Get(TVariant(true)), "");
+    EXPECT_EQ(c.Get(TVariant()), "");
+    EXPECT_EQ(c.Get(TVariant(2)), "");
+    EXPECT_EQ(c.Get(TVariant(-1)), "");
 }
 
 TEST(CollectionTest, InsertPositionsAndRefusals)
@@ -124,14 +124,14 @@ TEST(CollectionTest, DeleteByPositionAndByKey)
     TInterfaceCollection c;
     for (const char* name : {"a", "b", "c"})
         c.Add(Ref<TAbstractObject>(new Tracked(name, &destroyed)), false, name);
-    c.Delete(Variant(5)); // outside: nothing
-    c.Delete(Variant(1.0)); // a float addresses nothing
+    c.Delete(TVariant(5)); // outside: nothing
+    c.Delete(TVariant(1.0)); // a float addresses nothing
     EXPECT_EQ(c.GetCount(), 3);
-    c.Delete(Variant("B"));
+    c.Delete(TVariant("B"));
     EXPECT_EQ(destroyed, std::vector<std::string>{"b"});
     EXPECT_EQ(c.IndexOf("c"), 1); // positions after the removed item move up
-    EXPECT_THROW(c.Delete(Variant("missing")), EngineError);
-    c.Delete(Variant(0));
+    EXPECT_THROW(c.Delete(TVariant("missing")), TEngineError);
+    c.Delete(TVariant(0));
     EXPECT_EQ(destroyed, (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(c.IndexOf("c"), 0);
 }
@@ -140,22 +140,22 @@ TEST(CollectionTest, MoveItem)
 {
     TStringCollection c;
     for (const char* k : {"p0", "p1", "p2", "p3", "p4"}) c.Add(k, false, k);
-    EXPECT_TRUE(c.MoveItem("p3", Variant(1), false));
+    EXPECT_TRUE(c.MoveItem("p3", TVariant(1), false));
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"p0", "p3", "p1", "p2", "p4"}));
     // Target by key: the position that key had before the removal (4 here, which is the
     // end once p0 is out).
-    EXPECT_TRUE(c.MoveItem("p0", Variant("p4"), false));
+    EXPECT_TRUE(c.MoveItem("p0", TVariant("p4"), false));
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"p3", "p1", "p2", "p4", "p0"}));
-    EXPECT_TRUE(c.MoveItem("p0", Variant("p1"), false));
+    EXPECT_TRUE(c.MoveItem("p0", TVariant("p1"), false));
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"p3", "p0", "p1", "p2", "p4"}));
     // An absent target key appends.
-    EXPECT_TRUE(c.MoveItem("p3", Variant("nowhere"), false));
+    EXPECT_TRUE(c.MoveItem("p3", TVariant("nowhere"), false));
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"p0", "p1", "p2", "p4", "p3"}));
-    EXPECT_TRUE(c.MoveItem("P1", Variant(-1), true)); // generated key, appended
+    EXPECT_TRUE(c.MoveItem("P1", TVariant(-1), true)); // generated key, appended
     EXPECT_EQ(c.GetKeyAt(4), "p5");
-    EXPECT_EQ(c.Get(Variant("p5")), "p1");
-    EXPECT_FALSE(c.MoveItem("missing", Variant(0), false));
-    EXPECT_FALSE(c.MoveItem("p2", Variant(1.5), false));
+    EXPECT_EQ(c.Get(TVariant("p5")), "p1");
+    EXPECT_FALSE(c.MoveItem("missing", TVariant(0), false));
+    EXPECT_FALSE(c.MoveItem("p2", TVariant(1.5), false));
     EXPECT_EQ(c.GetCount(), 5);
 }
 
@@ -174,7 +174,7 @@ TEST(CollectionTest, ObjectCollectionOwnsItsItems)
         EXPECT_EQ(alive, 2);
         EXPECT_EQ(c.Add(std::make_unique<Item>(&alive), false, "!"), nullptr);
         EXPECT_EQ(alive, 2);
-        c.Delete(Variant(0));
+        c.Delete(TVariant(0));
         EXPECT_EQ(alive, 1);
     }
     EXPECT_EQ(alive, 0);
@@ -185,10 +185,10 @@ TEST(CollectionTest, MoveItemKeepsItsKeyWhenTheGeneratedKeyIsTaken)
     // "`" is the greatest key so far, so the next generated key is "a", which folds onto "A".
     TStringCollection c;
     for (const char* k : {"A", "m", "`"}) c.Add(std::string("item ") + k, false, k);
-    EXPECT_TRUE(c.MoveItem("m", Variant(0), true));
+    EXPECT_TRUE(c.MoveItem("m", TVariant(0), true));
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"m", "A", "`"}));
-    EXPECT_EQ(c.Get(Variant("A")), "item A");
-    EXPECT_EQ(c.Get(Variant("m")), "item m");
+    EXPECT_EQ(c.Get(TVariant("A")), "item A");
+    EXPECT_EQ(c.Get(TVariant("m")), "item m");
     EXPECT_EQ(c.IndexOf("a"), 1);
 }
 
@@ -198,7 +198,7 @@ TEST(CollectionTest, RekeyKeepsThePlaceAndRefusesATakenKey)
     for (const char* k : {"a", "b", "c"}) c.Add(std::string("item ") + k, false, k);
     EXPECT_TRUE(c.RekeyAt(0, "Z"));
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"Z", "b", "c"}));
-    EXPECT_EQ(c.Get(Variant("z")), "item a");
+    EXPECT_EQ(c.Get(TVariant("z")), "item a");
     EXPECT_FALSE(c.Contains("a"));
     EXPECT_FALSE(c.RekeyAt(1, "C")) << "another item's key";
     EXPECT_TRUE(c.RekeyAt(2, "C")) << "its own key in another case";

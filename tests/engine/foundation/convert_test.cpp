@@ -1,7 +1,10 @@
 #include "engine/foundation/convert.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -85,22 +88,70 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbourAndLimitsSaturate)
     EXPECT_EQ(RoundHalfEvenChecked(-3.5), -4);
 }
 
+TEST(RoundHalfEvenTest, SixtyFourBitAndWholeDoubleResultsKeepTheTieRule)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+    struct Case {
+        double value;
+        int64_t rounded;
+    } cases[] = {
+        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {4294967296.5, 4294967296}, {4294967297.5, 4294967298},
+        {9007199254740993.0, 9007199254740992}, {1e19, kMax64}, {-1e19, kMin64}, {kInf, kMax64}, {-kInf, kMin64},
+        {-9223372036854775808.0, kMin64}, {kNan, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundHalfEven64(c.value), c.rounded) << c.value;
+
+    for (const auto& [value, whole] : std::initializer_list<std::pair<double, double>>{
+             {0.5, 0.0}, {1.5, 2.0}, {-2.5, -2.0}, {1e15 + 0.5, 1e15}, {1e15 + 1.5, 1e15 + 2}, {1e300, 1e300}, {kInf, kInf}})
+        EXPECT_EQ(RoundHalfEvenToDouble(value), whole) << value;
+    EXPECT_TRUE(std::isnan(RoundHalfEvenToDouble(kNan)));
+}
+
+TEST(TruncAndFloorTest, SaturateOrAnswerNothingOutsideTheRange)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        double value;
+        int32_t trunc;
+        int32_t floor;
+        std::optional<int32_t> truncChecked;
+    } cases[] = {
+        {2.7, 2, 2, 2},          {-2.7, -2, -3, -2},   {2.5, 2, 2, 2},      {-0.5, 0, -1, 0},
+        {2147483647.9, kMax, kMax, kMax}, {-2147483648.9, kMin, kMin, kMin}, {-2147483649.0, kMin, kMin, std::nullopt},
+        {1e12, kMax, kMax, std::nullopt}, {kNan, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TruncSaturate(c.value), c.trunc) << c.value;
+        EXPECT_EQ(FloorSaturate(c.value), c.floor) << c.value;
+        EXPECT_EQ(TruncChecked(c.value), c.truncChecked) << c.value;
+    }
+    EXPECT_EQ(Trunc64Checked(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(Trunc64Checked(9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(Trunc64Checked(-4294967296.75), -4294967296);
+    EXPECT_EQ(Trunc64Checked(kNan), std::nullopt);
+}
+
 TEST(VariantTest, ConversionsAnswerNoValueWhereTheTextDoesNotConvert)
 {
-    EXPECT_EQ(Variant("12").ToInt(), 12);
-    EXPECT_EQ(Variant("twelve").ToInt(), std::nullopt);
-    EXPECT_EQ(Variant().ToInt(), std::nullopt);
-    EXPECT_EQ(Variant::Null().ToInt(), std::nullopt);
-    EXPECT_EQ(Variant(2.5).ToInt(), 2);
-    EXPECT_EQ(Variant(1e30).ToInt(), std::nullopt);
-    EXPECT_EQ(Variant("0.5").ToFloat(), 0.5);
-    EXPECT_EQ(Variant("yes").ToBool(), true);
-    EXPECT_EQ(Variant("Yes").ToBool(), std::nullopt);
-    EXPECT_EQ(Variant(12).ToText(), "12");
-    EXPECT_EQ(Variant(true).ToText(), "yes");
-    EXPECT_EQ(Variant(0.25).ToText(), "0.25");
-    EXPECT_EQ(Variant::Null().ToText(), "");
-    EXPECT_FALSE(Variant("5") == Variant(5)); // a text is a key, an integer a position
+    EXPECT_EQ(TVariant("12").ToInt(), 12);
+    EXPECT_EQ(TVariant("twelve").ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant().ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant::Null().ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant(2.5).ToInt(), 2);
+    EXPECT_EQ(TVariant(1e30).ToInt(), std::nullopt);
+    EXPECT_EQ(TVariant("0.5").ToFloat(), 0.5);
+    EXPECT_EQ(TVariant("yes").ToBool(), true);
+    EXPECT_EQ(TVariant("Yes").ToBool(), std::nullopt);
+    EXPECT_EQ(TVariant(12).ToText(), "12");
+    EXPECT_EQ(TVariant(true).ToText(), "yes");
+    EXPECT_EQ(TVariant(0.25).ToText(), "0.25");
+    EXPECT_EQ(TVariant::Null().ToText(), "");
+    EXPECT_FALSE(TVariant("5") == TVariant(5)); // a text is a key, an integer a position
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/foundation/registry.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "engine/foundation/error.h"
@@ -20,12 +22,16 @@ public:
 
 class OtherRecorder : public Recorder {};
 class Unregistered : public TAbstractObject {};
+class Keyed : public TAbstractObject {
+public:
+    static constexpr std::string_view kTypeKey = "KeyedClass";
+};
 
 class RegistryTest : public ::testing::Test {
 protected:
-    ScopedTypeKey m_sound = ScopedTypeKey::Of<Recorder>("Sound");
-    ScopedTypeKey m_alias = ScopedTypeKey::Of<Recorder>("SoundAlias");
-    ScopedTypeKey m_other = ScopedTypeKey::Of<OtherRecorder>("Other");
+    TScopedTypeKey m_sound = TScopedTypeKey::Of<Recorder>("Sound");
+    TScopedTypeKey m_alias = TScopedTypeKey::Of<Recorder>("SoundAlias");
+    TScopedTypeKey m_other = TScopedTypeKey::Of<OtherRecorder>("Other");
 };
 
 Recorder* AsRecorder(const Ref<TAbstractObject>& object) { return dynamic_cast<Recorder*>(object.Get()); }
@@ -70,9 +76,26 @@ TEST_F(RegistryTest, TypeKeyOfAnswersTheFirstRegisteredKey)
     EXPECT_EQ(TypeKeyOf(*other), "Other"); // the most derived class, not a base
 }
 
+TEST_F(RegistryTest, AClassRegistersUnderTheKeyItDeclares)
+{
+    const TScopedTypeKey keyed = TScopedTypeKey::Of<Keyed>();
+    EXPECT_EQ(TypeKeyOf<Keyed>(), "KeyedClass");
+    EXPECT_EQ(typeid(*CreateByTypeString("keyedclass")), typeid(Keyed));
+}
+
+TEST(RegistryKeysTest, TypeKeyOfFollowsTheKeysThatRemain)
+{
+    std::optional<TScopedTypeKey> first(TScopedTypeKey::Of<Recorder>("First"));
+    const TScopedTypeKey second = TScopedTypeKey::Of<Recorder>("Second");
+    EXPECT_EQ(TypeKeyOf<Recorder>(), "First");
+    first.reset();
+    EXPECT_EQ(TypeKeyOf<Recorder>(), "Second");
+    EXPECT_FALSE(IsTypeKeyRegistered("First"));
+}
+
 TEST_F(RegistryTest, RegisteringAKeyTwiceIsRefused)
 {
-    EXPECT_THROW(RegisterTypeKey<OtherRecorder>("SOUND"), EngineError);
+    EXPECT_THROW(RegisterTypeKey<OtherRecorder>("SOUND"), TEngineError);
     // The first registration stands.
     EXPECT_EQ(typeid(*CreateByTypeString("Sound")), typeid(Recorder));
     EXPECT_EQ(TypeKeyOf<OtherRecorder>(), "Other");

@@ -42,7 +42,7 @@ TEST(SplitParamsTest, OtherSeparators)
 
 struct PairsCase {
     const char* text;
-    std::vector<TextPair> pairs;
+    std::vector<TTextPair> pairs;
 };
 
 class ParsePairsTest : public ::testing::TestWithParam<PairsCase> {};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/resources/resource_registry.h"
+#include "engine/core/engine_module.h"
 #include "engine/services/attributes.h"
 #include "engine/services/persist.h"
 #include "engine/storage/hier_storage.h"
@@ -83,7 +83,7 @@ void FakeOwner::AddResource(const Ref<IResource>& resource)
 
 void EnsureResourceClasses()
 {
-    static const bool registered = (RegisterResourceClasses(), true);
+    static const bool registered = (RegisterEngineClasses(), true);
     (void)registered;
 }
 

@@ -105,7 +105,7 @@ TEST_F(FontTest, GlyphKeysAreTheScancodeTexts)
     EXPECT_EQ(font->GetSymbols()->GetCount(), 2);
     EXPECT_EQ(font->GetSymbol(u"A")->GetWidth(), 3);
     // A scancode that is no number is still a key, but the rest of its element is not read.
-    Ref<ISymbol> wide = font->GetSymbols()->GetSymbol(Variant("wide"));
+    Ref<ISymbol> wide = font->GetSymbols()->GetSymbol(TVariant("wide"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->GetRect(), TRect{});
     EXPECT_EQ(wide->GetCharCode(), 0);

@@ -1,4 +1,4 @@
-#include "engine/core/resources/resource_registry.h"
+#include "engine/core/engine_module.h"
 
 #include <gtest/gtest.h>
 

@@ -56,13 +56,13 @@ TEST_F(GermanNumbers, WritersTableAndTheWriteFlag)
     WriteIntAttr(e.Get(), "skipped", 5, false);
     WriteEnumAttr(e.Get(), "mode", "/copyrect/fillcolor", 1, true);
     WriteEnumAttr(e.Get(), "none", "/copyrect/fillcolor", 2, true);
-    EXPECT_EQ(e->GetAttribute("f", Variant("")).ToText(), "2.5");
-    EXPECT_EQ(e->GetAttribute("small", Variant("")).ToText(), "1.5E-5");
-    EXPECT_EQ(e->GetAttribute("whole", Variant("")).ToText(), "3");
-    EXPECT_EQ(e->GetAttribute("black", Variant("")).ToText(), "-16777216");
+    EXPECT_EQ(e->GetAttribute("f", TVariant("")).ToText(), "2.5");
+    EXPECT_EQ(e->GetAttribute("small", TVariant("")).ToText(), "1.5E-5");
+    EXPECT_EQ(e->GetAttribute("whole", TVariant("")).ToText(), "3");
+    EXPECT_EQ(e->GetAttribute("black", TVariant("")).ToText(), "-16777216");
     EXPECT_EQ(ReadColorAttr(e.Get(), "black", 0), 0xFF000000u);
-    EXPECT_EQ(e->GetAttribute("b", Variant("")).ToText(), "yes");
-    EXPECT_EQ(e->GetAttribute("mode", Variant("")).ToText(), "fillcolor");
+    EXPECT_EQ(e->GetAttribute("b", TVariant("")).ToText(), "yes");
+    EXPECT_EQ(e->GetAttribute("mode", TVariant("")).ToText(), "fillcolor");
     EXPECT_EQ(e->GetAttributeCount(), 6);
     WriteTextAttr(nullptr, "x", "y", true); // no element: nothing, no fault
 }

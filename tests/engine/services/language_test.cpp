@@ -106,7 +106,7 @@ TEST_F(LanguageTest, MissingAndBrokenFiles)
         try {
             LoadLanguage("");
             ADD_FAILURE() << b.file << " did not raise";
-        } catch (const EngineError& error) {
+        } catch (const TEngineError& error) {
             EXPECT_NE(std::string(error.what()).find(path + " " + b.why), std::string::npos) << error.what();
         }
         EXPECT_TRUE(log.Lines().empty()) << "whoever catches it says so: " << log.Lines()[0];
@@ -159,10 +159,10 @@ TEST_F(LanguageTest, FormatThousands)
 
 TEST(ProductValuesTest, KeysHaveTheirLengths)
 {
-    EXPECT_EQ(product::kOptionsKey.size(), 15u);
-    EXPECT_EQ(product::kHighScoreKey.size(), 20u);
-    EXPECT_EQ(product::kProfileKey.size(), 25u);
-    EXPECT_EQ(product::kEngineDataKey.size(), 20u);
+    EXPECT_EQ(kOptionsKey.size(), 15u);
+    EXPECT_EQ(kHighScoreKey.size(), 20u);
+    EXPECT_EQ(kProfileKey.size(), 25u);
+    EXPECT_EQ(kEngineDataKey.size(), 20u);
     EXPECT_EQ(TextToColor("$FF0000FF", 7), static_cast<int32_t>(0xFF0000FFu));
     EXPECT_EQ(TextToColor("", 7), 7);
     EXPECT_EQ(TextToFloat("0.5", 1.0), 0.5);

@@ -34,7 +34,7 @@ protected:
     }
     std::string Deciphered()
     {
-        return TCipher_Xtea(product::kOptionsKey).Code(m_temp.Read("TolvaGames/glintmarsh/options.dat"), 1, 16);
+        return TCipher_Xtea(kOptionsKey).Code(m_temp.Read("TolvaGames/glintmarsh/options.dat"), 1, 16);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(OptionsTest, OptionsThatCannotBeReadAreKeptAndNotSavedOver)
     ASSERT_TRUE(SetOption("ShowHints", "no"));
     const std::string saved = m_temp.Read("TolvaGames/glintmarsh/options.dat");
     Restart();
-    SetFileFaultHook([](FileCall call) { return call == FileCall::Read ? EIO : 0; });
+    SetFileFaultHook([](TFileCall call) { return call == TFileCall::Read ? EIO : 0; });
     test::LogCapture log;
     EXPECT_EQ(GetOption("ShowHints"), "");
     EXPECT_FALSE(SetOption("ShowHints", "yes"));
@@ -130,7 +130,7 @@ TEST_F(OptionsTest, AfterStartUpTheProgramWritesOnlyIntoItsOwnAndThePlayersFolde
     test::LogCapture log;
     const std::string outside = (m_temp.Path() / "outside.xml").string();
     Ref<IHierStorage> storage = ParseStorage("<a/>");
-    EXPECT_THROW(WriteStorageSpec(storage.Get(), "file=" + outside), EngineError);
+    EXPECT_THROW(WriteStorageSpec(storage.Get(), "file=" + outside), TEngineError);
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_NO_THROW(WriteStorageSpec(storage.Get(), "file=" + UserFolder() + "inside.xml"));
     EXPECT_TRUE(std::filesystem::exists(UserFolder() + "inside.xml"));
@@ -141,7 +141,7 @@ class StatLogTest : public OptionsTest {
 protected:
     StatLogTest()
     {
-        SetLogClock([] { return LocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
+        SetLogClock([] { return TLocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
     }
     ~StatLogTest() override { SetLogClock(nullptr); }
     test::LogCapture m_log;
@@ -199,7 +199,7 @@ TEST_F(StatLogTest, InstancesStartedTogetherGetDistinctSessions)
             char go;
             (void)::read(start[0], &go, 1); // returns when the parent closes its end
             Restart();
-            SetLogClock([] { return LocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
+            SetLogClock([] { return TLocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
             LogEvent("session", "instance");
             ::_exit(0);
         }

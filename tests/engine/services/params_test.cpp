@@ -8,14 +8,14 @@ namespace {
 TEST(ParamsTest, NamesMatchWithoutRegardToCase)
 {
     Ref<IParamCollection> params = NewParams();
-    params->SetValue("Score", Variant(10));
-    EXPECT_EQ(params->GetValue("score", Variant()), Variant(10));
-    params->SetValue("SCORE", Variant(11));
+    params->SetValue("Score", TVariant(10));
+    EXPECT_EQ(params->GetValue("score", TVariant()), TVariant(10));
+    params->SetValue("SCORE", TVariant(11));
     EXPECT_EQ(params->GetCount(), 1);
-    EXPECT_EQ(params->GetParam(Variant(0))->GetName(), "Score");
-    EXPECT_EQ(params->GetValue("absent", Variant("dflt")), Variant("dflt"));
-    params->SetValue("Empty", Variant(""));
-    EXPECT_EQ(params->GetValue("empty", Variant("dflt")), Variant("")); // present: its own value
+    EXPECT_EQ(params->GetParam(TVariant(0))->GetName(), "Score");
+    EXPECT_EQ(params->GetValue("absent", TVariant("dflt")), TVariant("dflt"));
+    params->SetValue("Empty", TVariant(""));
+    EXPECT_EQ(params->GetValue("empty", TVariant("dflt")), TVariant("")); // present: its own value
 }
 
 TEST(ParamsTest, LoadKeepsTheFirstPlaceAndTheLaterValue)
@@ -25,23 +25,23 @@ TEST(ParamsTest, LoadKeepsTheFirstPlaceAndTheLaterValue)
                               "<param name=\"A\" value=\"3\"/></params>")
                      .Get());
     ASSERT_EQ(params->GetCount(), 2);
-    EXPECT_EQ(params->GetParam(Variant(0))->GetName(), "a");
-    EXPECT_EQ(params->GetValue("a", Variant()), Variant("3"));
+    EXPECT_EQ(params->GetParam(TVariant(0))->GetName(), "a");
+    EXPECT_EQ(params->GetValue("a", TVariant()), TVariant("3"));
 }
 
 TEST(ParamsTest, SavedValuesReadBackAsTexts)
 {
     Ref<TParamCollection> params = Create<TParamCollection>();
-    params->SetValue("Level", Variant(12));
-    params->SetValue("Rate", Variant(0.5));
+    params->SetValue("Level", TVariant(12));
+    params->SetValue("Rate", TVariant(0.5));
     Ref<IHierStorage> e = Query<IHierStorage>(NewStorage("params"));
     params->Save(e.Get());
     ASSERT_EQ(e->GetChildCount("param"), 2);
-    EXPECT_EQ(e->GetChild("param", 0)->GetAttribute("value", Variant("")).ToText(), "12");
+    EXPECT_EQ(e->GetChild("param", 0)->GetAttribute("value", TVariant("")).ToText(), "12");
     Ref<TParamCollection> back = Create<TParamCollection>();
     back->Load(e.Get());
-    EXPECT_EQ(back->GetValue("Level", Variant()), Variant("12"));
-    EXPECT_EQ(back->GetValue("Rate", Variant()), Variant("0.5"));
+    EXPECT_EQ(back->GetValue("Level", TVariant()), TVariant("12"));
+    EXPECT_EQ(back->GetValue("Rate", TVariant()), TVariant("0.5"));
 }
 
 TEST(ParamsTest, StandAloneParamAlwaysWritesItsValue)
@@ -50,17 +50,17 @@ TEST(ParamsTest, StandAloneParamAlwaysWritesItsValue)
     Ref<IHierStorage> e = Query<IHierStorage>(NewStorage("param"));
     param->Save(e.Get());
     EXPECT_EQ(e->GetAttributeCount(), 1);
-    EXPECT_EQ(e->GetAttribute("value", Variant("x")).ToText(), "");
+    EXPECT_EQ(e->GetAttribute("value", TVariant("x")).ToText(), "");
 }
 
 TEST(ParamsTest, InitStringAndClone)
 {
     Ref<TParamCollection> params = Create<TParamCollection>("Player=Ann\\Level=3");
-    EXPECT_EQ(params->GetValue("player", Variant()), Variant("Ann"));
+    EXPECT_EQ(params->GetValue("player", TVariant()), TVariant("Ann"));
     Ref<IParamCollection> copy = CloneParams(params.Get());
-    copy->SetValue("Level", Variant("4"));
-    copy->SetValue("New", Variant("n"));
-    EXPECT_EQ(params->GetValue("Level", Variant()), Variant("3"));
+    copy->SetValue("Level", TVariant("4"));
+    copy->SetValue("New", TVariant("n"));
+    EXPECT_EQ(params->GetValue("Level", TVariant()), TVariant("3"));
     EXPECT_EQ(params->GetCount(), 2);
     EXPECT_EQ(copy->GetCount(), 3);
     EXPECT_FALSE(CloneParams(nullptr));

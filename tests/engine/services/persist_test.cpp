@@ -30,14 +30,14 @@ public:
         WriteIntAttr(e, "width", m_width, m_width != 0);
         WriteTextAttr(e, "color", m_color, m_color != "red");
     }
-    void SetProperty(std::string_view name, const Variant& value) override
+    void SetProperty(std::string_view name, const TVariant& value) override
     {
         if (name == "width")
             if (auto v = value.ToInt()) m_width = *v;
     }
-    Variant GetProperty(std::string_view name) override
+    TVariant GetProperty(std::string_view name) override
     {
-        if (name == "width") return Variant(m_width);
+        if (name == "width") return TVariant(m_width);
         return TPropertyObject::GetProperty(name);
     }
     int m_width = 0;
@@ -57,8 +57,8 @@ public:
 
 class PersistTest : public ::testing::Test {
 protected:
-    ScopedTypeKey m_key = ScopedTypeKey::Of<Widgetish>("Widgetish");
-    ScopedTypeKey m_collectionKey = ScopedTypeKey::Of<Widgets>("Widgets");
+    TScopedTypeKey m_key = TScopedTypeKey::Of<Widgetish>("Widgetish");
+    TScopedTypeKey m_collectionKey = TScopedTypeKey::Of<Widgets>("Widgets");
     test::TempDir m_temp;
 
     Ref<IHierStorage> NewElement(const char* tag) { return Query<IHierStorage>(NewStorage(tag)); }
@@ -71,14 +71,14 @@ TEST_F(PersistTest, DefaultsAreNotSaved)
     Ref<IHierStorage> e = NewElement("widget");
     w->Save(e.Get());
     EXPECT_EQ(e->GetAttributeCount(), 1); // only "type": no name, no template, no defaults
-    EXPECT_EQ(e->GetAttribute("type", Variant("")).ToText(), "Widgetish");
+    EXPECT_EQ(e->GetAttribute("type", TVariant("")).ToText(), "Widgetish");
 
     Ref<Unregistered> u = Create<Unregistered>();
     u->SetName("n");
     Ref<IHierStorage> f = NewElement("x");
     u->Save(f.Get());
     EXPECT_EQ(f->GetAttributeCount(), 1); // an unregistered class writes no "type"
-    EXPECT_EQ(f->GetAttribute("name", Variant("")).ToText(), "n");
+    EXPECT_EQ(f->GetAttribute("name", TVariant("")).ToText(), "n");
 }
 
 TEST_F(PersistTest, TemplateFlagIsExactCase)
@@ -100,7 +100,7 @@ TEST_F(PersistTest, OutsideStorageHoldsTheDataAndTheElementOnlyTheSpec)
     Ref<IHierStorage> e = NewElement("widget");
     w->Save(e.Get());
     EXPECT_EQ(e->GetAttributeCount(), 1);
-    EXPECT_EQ(e->GetAttribute("_outstorage", Variant("")).ToText(), "file=" + file);
+    EXPECT_EQ(e->GetAttribute("_outstorage", TVariant("")).ToText(), "file=" + file);
     // Loading the element reads the data back from the file through the fall-back storage.
     Ref<IHierStorage> reread = ParseStorage(Xml(e.Get()));
     Ref<Widgetish> back = Create<Widgetish>();
@@ -121,10 +121,10 @@ TEST_F(PersistTest, TemplateSavesOnlyTheAttributesThatDiffer)
     EXPECT_EQ(w->GetName(), "w");
     Ref<IHierStorage> saved = NewElement("widget");
     w->Save(saved.Get());
-    EXPECT_EQ(saved->GetAttribute("width", Variant("")).ToText(), "50");
-    EXPECT_EQ(saved->GetAttribute("color", Variant("")).ToText(), "");
-    EXPECT_EQ(saved->GetAttribute("name", Variant("")).ToText(), "");
-    EXPECT_EQ(saved->GetAttribute("template", Variant("")).ToText(), "yes");
+    EXPECT_EQ(saved->GetAttribute("width", TVariant("")).ToText(), "50");
+    EXPECT_EQ(saved->GetAttribute("color", TVariant("")).ToText(), "");
+    EXPECT_EQ(saved->GetAttribute("name", TVariant("")).ToText(), "");
+    EXPECT_EQ(saved->GetAttribute("template", TVariant("")).ToText(), "yes");
     EXPECT_EQ(saved->GetAttributeCount(), 3); // width, template, _outstorage
     EXPECT_EQ(m_temp.Read("t.xml"), "<widget name=\"w\" type=\"Widgetish\" width=\"40\" color=\"blue\"/>");
 }
@@ -137,14 +137,14 @@ TEST_F(PersistTest, TypedCollectionCreatesItemsByTypeAndSkipsUnknownTypes)
     Ref<Widgets> c = Create<Widgets>();
     c->Load(e.Get());
     ASSERT_EQ(c->GetCount(), 2); // b has an unknown type, A repeats a
-    EXPECT_EQ(c->Items().GetAs<Widgetish>(Variant("c"))->m_width, 3);
+    EXPECT_EQ(c->Items().GetAs<Widgetish>(TVariant("c"))->m_width, 3);
 
     // An item whose stored flag is off leaves no element behind.
-    c->Items().GetAs<Widgetish>(Variant(0))->SetStored(false);
+    c->Items().GetAs<Widgetish>(TVariant(0))->SetStored(false);
     Ref<IHierStorage> saved = NewElement("widgets");
     c->Save(saved.Get());
     ASSERT_EQ(saved->GetChildCount("widget"), 1);
-    EXPECT_EQ(saved->GetChild("widget", 0)->GetAttribute("name", Variant("")).ToText(), "c");
+    EXPECT_EQ(saved->GetChild("widget", 0)->GetAttribute("name", TVariant("")).ToText(), "c");
 }
 
 TEST_F(PersistTest, CreationRoutines)
@@ -179,13 +179,13 @@ TEST_F(PersistTest, PropertiesByName)
 {
     Ref<Widgetish> w = Create<Widgetish>();
     IPropertyObject* p = w.Get();
-    p->SetProperty("width", Variant("12"));
+    p->SetProperty("width", TVariant("12"));
     EXPECT_EQ(w->m_width, 12);
-    p->SetProperty("width", Variant("wide")); // does not convert: ignored
+    p->SetProperty("width", TVariant("wide")); // does not convert: ignored
     EXPECT_EQ(w->m_width, 12);
     EXPECT_TRUE(p->GetProperty("nobody").IsNull());
-    EXPECT_EQ(p->GetPropertyDef("nobody", Variant(5)), Variant(5));
-    EXPECT_EQ(p->GetPropertyDef("width", Variant(5)), Variant(12));
+    EXPECT_EQ(p->GetPropertyDef("nobody", TVariant(5)), TVariant(5));
+    EXPECT_EQ(p->GetPropertyDef("width", TVariant(5)), TVariant(12));
 }
 
 } // namespace

@@ -49,12 +49,12 @@ TEST_F(UserStoreCrashTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
             // A new run, as after the crash: it also clears the dead child's temporary file.
             EndUserStore();
             StartUserStore();
-            const StoreLoad load = LoadUserStore(kFile, kKey);
-            if (load.status != StoreStatus::Loaded) {
+            const TStoreLoad load = LoadUserStore(kFile, kKey);
+            if (load.status != TStoreStatus::Loaded) {
                 ADD_FAILURE() << "the file does not load";
                 return std::nullopt;
             }
-            const int gen = load.root->GetAttribute("generation", Variant(-1)).ToInt().value_or(-1);
+            const int gen = load.root->GetAttribute("generation", TVariant(-1)).ToInt().value_or(-1);
             EXPECT_TRUE(gen == finished || gen == finished + 1) << "finished " << finished << ", found " << gen;
             EXPECT_EQ(FileBytes(UserFolder() + kFile),
                       TCipher_Xtea(kKey).Code(Document(gen), TCipher::kEncipher, TCipher::kHexFormat) + "\r\n");

@@ -34,9 +34,9 @@ std::string Enciphered(std::string_view xml)
     return TCipher_Xtea(kKey).Code(xml, TCipher::kEncipher, TCipher::kHexFormat) + "\r\n";
 }
 
-std::string Attribute(const StoreLoad& load, std::string_view name)
+std::string Attribute(const TStoreLoad& load, std::string_view name)
 {
-    return load.root ? load.root->GetAttribute(name, Variant("")).ToText() : "<no root>";
+    return load.root ? load.root->GetAttribute(name, TVariant("")).ToText() : "<no root>";
 }
 
 std::size_t Entries(const fs::path& folder)
@@ -81,13 +81,13 @@ protected:
 
 TEST_F(UserStoreTest, LoadTellsMissingEmptyLoadedAndBroken)
 {
-    EXPECT_EQ(LoadUserStore("store.dat", kKey).status, StoreStatus::Missing);
+    EXPECT_EQ(LoadUserStore("store.dat", kKey).status, TStoreStatus::Missing);
     m_temp.Write("TolvaGames/glintmarsh/store.dat", "");
-    EXPECT_EQ(LoadUserStore("store.dat", kKey).status, StoreStatus::Missing);
+    EXPECT_EQ(LoadUserStore("store.dat", kKey).status, TStoreStatus::Missing);
 
     Save("<scores n=\"1\"/>");
-    const StoreLoad loaded = LoadUserStore("store.dat", kKey);
-    ASSERT_EQ(loaded.status, StoreStatus::Loaded);
+    const TStoreLoad loaded = LoadUserStore("store.dat", kKey);
+    ASSERT_EQ(loaded.status, TStoreStatus::Loaded);
     EXPECT_EQ(loaded.root->GetName(), "scores");
     EXPECT_EQ(Attribute(loaded, "n"), "1");
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/store.dat"), Enciphered("<scores n=\"1\"/>"));
@@ -108,7 +108,7 @@ TEST_F(UserStoreTest, LoadTellsMissingEmptyLoadedAndBroken)
     for (const Case& c : broken) {
         m_temp.Write("TolvaGames/glintmarsh/broken.dat", c.bytes);
         test::LogCapture log;
-        EXPECT_EQ(LoadUserStore("broken.dat", kKey).status, StoreStatus::Broken) << c.name;
+        EXPECT_EQ(LoadUserStore("broken.dat", kKey).status, TStoreStatus::Broken) << c.name;
         EXPECT_TRUE(log.Contains("broken.dat.bad")) << c.name;
         EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/broken.dat.bad"), c.bytes) << c.name;
         EXPECT_FALSE(fs::exists(File("broken.dat"))) << c.name;
@@ -123,7 +123,7 @@ TEST_F(UserStoreTest, EveryBrokenCopyIsKeptAside)
         NewRun();
         m_temp.Write("TolvaGames/glintmarsh/store.dat", bytes);
         test::LogCapture log;
-        EXPECT_EQ(LoadUserStore("store.dat", kKey).status, StoreStatus::Broken);
+        EXPECT_EQ(LoadUserStore("store.dat", kKey).status, TStoreStatus::Broken);
         Save("<fresh/>");
     }
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/store.dat.bad"), "first broken");
@@ -141,7 +141,7 @@ TEST_F(UserStoreTest, FilesThatCannotBeReadAreLeftAloneAndNotSavedOver)
         const char* name;
         std::function<void()> make;
         int error = 0; // through the seam, at the call below
-        FileCall failingCall = FileCall::OpenRead;
+        TFileCall failingCall = TFileCall::OpenRead;
     } cases[] = {
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
         {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
@@ -151,8 +151,8 @@ TEST_F(UserStoreTest, FilesThatCannotBeReadAreLeftAloneAndNotSavedOver)
              m_temp.Write("TolvaGames/glintmarsh/store.dat", "x");
              fs::resize_file(file, kMaxUserFileBytes + 1); // sparse: takes no disk
          }},
-        {"no permission", [&] { Save("<old/>"); }, EACCES, FileCall::OpenRead},
-        {"I/O error", [&] { Save("<old/>"); }, EIO, FileCall::Read},
+        {"no permission", [&] { Save("<old/>"); }, EACCES, TFileCall::OpenRead},
+        {"I/O error", [&] { Save("<old/>"); }, EIO, TFileCall::Read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,12 +161,12 @@ TEST_F(UserStoreTest, FilesThatCannotBeReadAreLeftAloneAndNotSavedOver)
         c.make();
         const fs::file_type type = fs::symlink_status(file).type();
         const auto size = fs::is_regular_file(fs::symlink_status(file)) ? fs::file_size(file) : 0;
-        if (c.error != 0) SetFileFaultHook([&c](FileCall call) { return call == c.failingCall ? c.error : 0; });
+        if (c.error != 0) SetFileFaultHook([&c](TFileCall call) { return call == c.failingCall ? c.error : 0; });
 
         test::LogCapture log;
         {
             test::FifoRescuer rescuer(file);
-            EXPECT_EQ(LoadUserStore("store.dat", kKey).status, StoreStatus::Unreadable);
+            EXPECT_EQ(LoadUserStore("store.dat", kKey).status, TStoreStatus::Unreadable);
         }
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_NE(log.Lines()[0].find("store.dat"), std::string::npos);
@@ -190,20 +190,20 @@ TEST_F(UserStoreTest, FilesThatCannotBeReadAreLeftAloneAndNotSavedOver)
 TEST_F(UserStoreTest, EachWriterFailureKeepsTheOldFileAndReportsItself)
 {
     struct Case {
-        FileCall call;
+        TFileCall call;
         int failingCall; // the how-many-th call of that kind fails
         int error;
     } cases[] = {
-        {FileCall::OpenWrite, 1, ENOSPC}, {FileCall::OpenWrite, 1, EDQUOT}, {FileCall::Write, 1, ENOSPC},
-        {FileCall::Write, 3, ENOSPC},     {FileCall::Sync, 1, EIO},         {FileCall::Sync, 2, ENOSPC},
-        {FileCall::Close, 1, EIO},        {FileCall::Rename, 1, EIO},       {FileCall::Rename, 2, EXDEV},
+        {TFileCall::OpenWrite, 1, ENOSPC}, {TFileCall::OpenWrite, 1, EDQUOT}, {TFileCall::Write, 1, ENOSPC},
+        {TFileCall::Write, 3, ENOSPC},     {TFileCall::Sync, 1, EIO},         {TFileCall::Sync, 2, ENOSPC},
+        {TFileCall::Close, 1, EIO},        {TFileCall::Rename, 1, EIO},       {TFileCall::Rename, 2, EXDEV},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " #" + std::to_string(c.failingCall) + " " +
                      std::strerror(c.error));
         Save("<store gen=\"0\"/>");
         int calls = 0;
-        SetFileFaultHook([&](FileCall call) { return call == c.call && ++calls == c.failingCall ? c.error : 0; });
+        SetFileFaultHook([&](TFileCall call) { return call == c.call && ++calls == c.failingCall ? c.error : 0; });
         test::LogCapture log;
         for (int gen = 1; gen <= c.failingCall; ++gen) {
             const bool saved = SaveUserStore("store.dat", kKey, "<store gen=\"" + std::to_string(gen) + "\"/>");
@@ -223,14 +223,14 @@ TEST_F(UserStoreTest, ProgramFolderFileIsNeverSetAsideNorHoldsBackThePlayersFile
     m_temp.Write("app/highscores.dat", "not cipher text");
     SetAppPath((m_temp.Path() / "app").string());
     test::LogCapture log;
-    EXPECT_EQ(LoadProgramStore("highscores.dat", kKey).status, StoreStatus::Broken);
+    EXPECT_EQ(LoadProgramStore("highscores.dat", kKey).status, TStoreStatus::Broken);
     EXPECT_EQ(m_temp.Read("app/highscores.dat"), "not cipher text");
     EXPECT_FALSE(fs::exists(m_temp.Path() / "app/highscores.dat.bad"));
     EXPECT_TRUE(SaveUserStore("highscores.dat", kKey, "<highscores/>"));
 
     m_temp.Write("app/highscores.dat", Enciphered("<highscores shipped=\"yes\"/>"));
     EXPECT_EQ(Attribute(LoadProgramStore("highscores.dat", kKey), "shipped"), "yes");
-    EXPECT_EQ(LoadProgramStore("absent.dat", kKey).status, StoreStatus::Missing);
+    EXPECT_EQ(LoadProgramStore("absent.dat", kKey).status, TStoreStatus::Missing);
     SetAppPath("");
 }
 
@@ -242,7 +242,7 @@ TEST_F(UserStoreTest, NamesThatLeaveTheFolderAreRefused)
     test::LogCapture log;
     for (const char* name : refused) {
         EXPECT_FALSE(SaveUserStore(name, kKey, "<a/>")) << name;
-        EXPECT_EQ(LoadUserStore(name, kKey).status, StoreStatus::Unreadable) << name;
+        EXPECT_EQ(LoadUserStore(name, kKey).status, TStoreStatus::Unreadable) << name;
         EXPECT_FALSE(WriteAppFile("x", name)) << name;
     }
     EXPECT_FALSE(SaveUserStore(std::string_view("a\0b", 3), kKey, "<a/>"));
@@ -252,7 +252,7 @@ TEST_F(UserStoreTest, NamesThatLeaveTheFolderAreRefused)
 
     ASSERT_TRUE(SaveUserStore("preview\\level 1.dat", kKey, "<a/>")); // sub-folders are made
     EXPECT_EQ(fs::status(File("preview")).permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(LoadUserStore("preview/level 1.dat", kKey).status, StoreStatus::Loaded);
+    EXPECT_EQ(LoadUserStore("preview/level 1.dat", kKey).status, TStoreStatus::Loaded);
 }
 
 TEST_F(UserStoreTest, PlayersFilesAndFoldersAreOwnerOnly)
@@ -375,7 +375,7 @@ TEST_F(UserStoreTest, WithoutItsOwnFolderTheGameWritesNothing)
         const std::size_t before = Entries(m_temp.Path());
         test::LogCapture log;
         EXPECT_EQ(GetUserDataPath(), "");
-        EXPECT_EQ(LoadUserStore("options.dat", kKey).status, StoreStatus::Unreadable);
+        EXPECT_EQ(LoadUserStore("options.dat", kKey).status, TStoreStatus::Unreadable);
         EXPECT_FALSE(SaveUserStore("options.dat", kKey, "<options/>"));
         EXPECT_FALSE(WriteUserFile("x", "notes.txt"));
         EXPECT_FALSE(AppendUserLine("statdata.txt", "line"));

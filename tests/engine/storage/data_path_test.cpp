@@ -191,7 +191,7 @@ TEST_F(DataPathTest, WritingCreatesOrEmptiesTheFileAndRaisesWhenItCannot)
         EXPECT_EQ(stream->Write("new", 3), 3u);
     }
     EXPECT_EQ(m_dir.Read("existing.txt"), "new") << "an existing file is found without regard to case";
-    EXPECT_THROW(OpenDataStream("existing.txt/below.txt", false), EngineError);
+    EXPECT_THROW(OpenDataStream("existing.txt/below.txt", false), TEngineError);
 }
 
 // Damaged archives: each gives nothing and a line on the log, never more than it holds.
@@ -256,11 +256,11 @@ TEST(BufferedFileStreamTest, ReadsAcrossItsBufferAndSeeksAnywhere)
 
     struct Seek {
         int64_t offset;
-        SeekOrigin origin;
+        TSeekOrigin origin;
         int64_t position;
     };
-    const Seek seeks[] = {{999, SeekOrigin::Begin, 999}, {-10, SeekOrigin::End, 2490}, {-1500, SeekOrigin::Current, 992}};
-    ASSERT_EQ(stream->Seek(0, SeekOrigin::Begin), 0);
+    const Seek seeks[] = {{999, TSeekOrigin::Begin, 999}, {-10, TSeekOrigin::End, 2490}, {-1500, TSeekOrigin::Current, 992}};
+    ASSERT_EQ(stream->Seek(0, TSeekOrigin::Begin), 0);
     ASSERT_EQ(stream->Read(chunk, 5), 5u); // the buffer now holds bytes ahead of the position
     for (const Seek& s : seeks) {
         ASSERT_EQ(stream->Seek(s.offset, s.origin), s.position);
@@ -269,7 +269,7 @@ TEST(BufferedFileStreamTest, ReadsAcrossItsBufferAndSeeksAnywhere)
         EXPECT_EQ(std::string(two, 2), bytes.substr(static_cast<std::size_t>(s.position), 2));
     }
     EXPECT_EQ(stream->Write("x", 1), 0u);
-    EXPECT_EQ(stream->Seek(-1, SeekOrigin::Begin), -1);
+    EXPECT_EQ(stream->Seek(-1, TSeekOrigin::Begin), -1);
 }
 
 TEST(FileStreamTest, OnlyRegularFilesOpenForReading)
@@ -284,13 +284,13 @@ TEST(FileStreamTest, OnlyRegularFilesOpenForReading)
 TEST(MemoryStreamTest, WritesGrowAndOverwrite)
 {
     TMemoryStream stream(std::string("abcdef"));
-    ASSERT_EQ(stream.Seek(4, SeekOrigin::Begin), 4);
+    ASSERT_EQ(stream.Seek(4, TSeekOrigin::Begin), 4);
     EXPECT_EQ(stream.Write("XYZ", 3), 3u);
     EXPECT_EQ(stream.Bytes(), "abcdXYZ");
-    ASSERT_EQ(stream.Seek(2, SeekOrigin::End), 9);
+    ASSERT_EQ(stream.Seek(2, TSeekOrigin::End), 9);
     EXPECT_EQ(stream.Write("!", 1), 1u);
     EXPECT_EQ(stream.Bytes(), std::string("abcdXYZ\0\0!", 10));
-    EXPECT_EQ(stream.Seek(INT64_MAX, SeekOrigin::Current), -1);
+    EXPECT_EQ(stream.Seek(INT64_MAX, TSeekOrigin::Current), -1);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST(FileSystemTest, CreateFolderChainMakesMissingParentsOnly)
     test::LogCapture log;
     EXPECT_FALSE(CreateFolderChain(Under(dir, "Existing/keep.txt/sub")));
     EXPECT_TRUE(log.Contains("keep.txt"));
-    EXPECT_THROW(CreateFolderChain(""), EngineError);
+    EXPECT_THROW(CreateFolderChain(""), TEngineError);
 }
 
 TEST(FileSystemTest, AtomicWriteReplacesTheWholeFileAndKeepsItsMode)
@@ -109,19 +109,19 @@ TEST(FileSystemTest, ReadRegularFileTakesOnlyRegularFilesUpToTheBound)
     struct Case {
         const char* name;
         std::size_t bound;
-        ReadStatus status;
+        TReadStatus status;
         const char* bytes;
     } cases[] = {
-        {"eight.txt", 8, ReadStatus::Ok, "12345678"}, {"eight.txt", 7, ReadStatus::Unreadable, ""},
-        {"link.txt", 8, ReadStatus::Ok, "12345678"},  {"empty.txt", 0, ReadStatus::Ok, ""},
-        {"absent.txt", 8, ReadStatus::Missing, ""},   {"eight.txt/x", 8, ReadStatus::Missing, ""},
-        {"folder", 8, ReadStatus::Unreadable, ""},    {"fifo", 8, ReadStatus::Unreadable, ""},
+        {"eight.txt", 8, TReadStatus::Ok, "12345678"}, {"eight.txt", 7, TReadStatus::Unreadable, ""},
+        {"link.txt", 8, TReadStatus::Ok, "12345678"},  {"empty.txt", 0, TReadStatus::Ok, ""},
+        {"absent.txt", 8, TReadStatus::Missing, ""},   {"eight.txt/x", 8, TReadStatus::Missing, ""},
+        {"folder", 8, TReadStatus::Unreadable, ""},    {"fifo", 8, TReadStatus::Unreadable, ""},
     };
     for (const Case& c : cases) {
-        const FileRead read = ReadRegularFile((dir.Path() / c.name).string(), c.bound);
+        const TFileRead read = ReadRegularFile((dir.Path() / c.name).string(), c.bound);
         EXPECT_EQ(read.status, c.status) << c.name << " " << c.bound;
         EXPECT_EQ(read.bytes, c.bytes) << c.name;
-        EXPECT_EQ(read.reason.empty(), c.status != ReadStatus::Unreadable) << c.name;
+        EXPECT_EQ(read.reason.empty(), c.status != TReadStatus::Unreadable) << c.name;
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const Variant& v) { return v.IsText() ? v.Text() : "<not a text>"; }
+std::string Text(const TVariant& v) { return v.IsText() ? v.Text() : "<not a text>"; }
 
 Ref<IHierStorageRoot> Root(const Ref<IHierStorage>& storage) { return Query<IHierStorageRoot>(storage); }
 
@@ -55,12 +55,12 @@ TEST(XmlStorageTest, AttributesByNameAndIndex)
     EXPECT_EQ(s->GetAttributeName(1), "b");
     EXPECT_EQ(s->GetAttributeName(3), "");
     EXPECT_EQ(Text(s->GetAttributeValue(1, "")), "two");
-    EXPECT_EQ(s->GetAttributeValue(7, Variant(int32_t{5})), Variant(int32_t{5}));
+    EXPECT_EQ(s->GetAttributeValue(7, TVariant(int32_t{5})), TVariant(int32_t{5}));
     EXPECT_EQ(Text(s->GetAttribute("a", "")), "1");
     EXPECT_EQ(Text(s->GetAttribute("c", "dflt")), "");
-    EXPECT_EQ(s->GetAttribute("A", Variant()), Variant()) << "attribute names match exactly";
+    EXPECT_EQ(s->GetAttribute("A", TVariant()), TVariant()) << "attribute names match exactly";
 
-    s->SetAttribute("a", Variant(int32_t{42}));
+    s->SetAttribute("a", TVariant(int32_t{42}));
     s->SetAttribute("new", "added");
     s->SetAttributeValue(1, "second");
     s->RemoveAttribute("c");
@@ -96,7 +96,7 @@ TEST(XmlStorageTest, ChildrenInDocumentOrder)
     s->SetChildText("note", "replaced");
     EXPECT_EQ(s->GetChildCount("note"), 1);
     EXPECT_EQ(Text(s->GetChildText("note")), "replaced");
-    EXPECT_EQ(s->GetChildText("absent"), Variant());
+    EXPECT_EQ(s->GetChildText("absent"), TVariant());
 }
 
 // Lookups by index go on from where the last one ended; a change made through any storage of
@@ -180,9 +180,9 @@ TEST(XmlStorageTest, ContentIsTheTextOrTheInnerXml)
     s->SetChildContent("plain", "just a text");
     EXPECT_EQ(Root(s)->SaveToText(), R"(<r><slot><w type="x"><inner/></w></slot><plain>just a text</plain></r>)");
     EXPECT_EQ(Text(s->GetChildContent("slot")), R"(<w type="x"><inner/></w>)");
-    EXPECT_EQ(s->GetChildContent("absent"), Variant());
+    EXPECT_EQ(s->GetChildContent("absent"), TVariant());
     test::LogCapture log;
-    EXPECT_THROW(s->SetContent("<unclosed>"), EngineError);
+    EXPECT_THROW(s->SetContent("<unclosed>"), TEngineError);
 }
 
 TEST(XmlStorageTest, FindPathMatchesTagsOrNamesWithoutCase)
@@ -293,7 +293,7 @@ TEST(XmlStorageTest, RejectedTextsRaiseOrReportFalseAndChangeNothing)
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text.substr(0, 40));
         test::LogCapture log;
-        EXPECT_THROW(ParseStorage(text), EngineError);
+        EXPECT_THROW(ParseStorage(text), TEngineError);
         EXPECT_FALSE(Root(kept)->LoadFromText(text));
         EXPECT_EQ(kept->GetName(), "kept");
         EXPECT_FALSE(log.Lines().empty());
@@ -336,7 +336,7 @@ TEST(XmlStorageTest, AppendCopyIsDeepAndIndependent)
 class Counter : public IHierPersist {
 public:
     void Load(IHierStorage* element) override { value = element->GetAttribute("count", "0").ToInt().value_or(-1); }
-    void Save(IHierStorage* element) override { element->SetAttribute("count", Variant(value + 1)); }
+    void Save(IHierStorage* element) override { element->SetAttribute("count", TVariant(value + 1)); }
     std::string GetTagName() override { return "counter"; }
     int32_t value = 0;
 };
@@ -399,7 +399,7 @@ TEST_F(StorageFileTest, FallBackFilesThatFailTakeTheirFailurePaths)
     m_dir.Write("self.xml", R"(<self _outstorage="file=self.xml" a="1"/>)");
     Ref<IHierStorage> s = Parse(R"(<r><bad _outstorage="file=broken.xml"/><missing _outstorage="file=nope.xml" a="x"/></r>)");
     test::LogCapture log;
-    EXPECT_THROW(s->GetChild("bad", 0), EngineError);
+    EXPECT_THROW(s->GetChild("bad", 0), TEngineError);
     EXPECT_EQ(Text(s->GetChild("missing", 0)->GetAttribute("b", "d")), "d");
 
     // A file that names itself as its fall-back: the chain stops, the file still reads.
@@ -458,12 +458,12 @@ TEST_F(StorageFileTest, StorageSpecFailurePaths)
     // Enciphered text that is not XML raises.
     m_dir.Write("notxml.dat", TCipher_Xtea("abc").Code("<a><b></a>", TCipher::kEncipher, TCipher::kHexFormat));
     test::LogCapture log;
-    EXPECT_THROW(OpenStorageSpec("file=notxml.dat\\cryptkey=abc"), EngineError);
+    EXPECT_THROW(OpenStorageSpec("file=notxml.dat\\cryptkey=abc"), TEngineError);
 
     Ref<IHierStorage> s = Parse("<x/>");
     WriteStorageSpec(s.Get(), "cryptkey=abc"); // nothing to write to
     m_dir.Write("blocker", "");
-    EXPECT_THROW(WriteStorageSpec(s.Get(), "file=blocker/x.dat"), EngineError);
+    EXPECT_THROW(WriteStorageSpec(s.Get(), "file=blocker/x.dat"), TEngineError);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 3)
         << "garbage.dat, notxml.dat and blocker only";
 }
@@ -492,7 +492,7 @@ TEST_F(StorageFileTest, SaveToFileReplacesTheFileWhole)
 
     m_dir.Write("blocker", "");
     test::LogCapture log;
-    EXPECT_THROW(Root(s)->SaveToFile("blocker/state.xml"), EngineError);
+    EXPECT_THROW(Root(s)->SaveToFile("blocker/state.xml"), TEngineError);
 }
 
 // A write that stops half way (here: the file-size limit, which binds root too, standing in
@@ -513,13 +513,13 @@ TEST_F(StorageFileTest, InterruptedSaveKeepsTheOldFile)
     bool raised = false;
     try {
         (void)Root(s)->SaveToFile("state.xml");
-    } catch (const EngineError&) {
+    } catch (const TEngineError&) {
         raised = true;
     }
     bool specRaised = false;
     try {
         WriteStorageSpec(s.Get(), "file=state.xml");
-    } catch (const EngineError&) {
+    } catch (const TEngineError&) {
         specRaised = true;
     }
     setrlimit(RLIMIT_FSIZE, &previous);
@@ -529,6 +529,25 @@ TEST_F(StorageFileTest, InterruptedSaveKeepsTheOldFile)
     EXPECT_TRUE(specRaised);
     EXPECT_EQ(m_dir.Read("state.xml"), "<old keep='yes'/>");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(XmlNameTest, OneRuleForElementsAttributesAndOptions)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"a", true}, {"_x", true}, {":x", true}, {"ok_name-1.x", true}, {"Z9", true}, {"xm", true},
+        {"axml", true}, {"", false}, {"1st", false}, {"-a", false}, {".a", false}, {"two words", false},
+        {"a<b", false}, {"na\xC3\xAFve", false}, {"xmlThing", false}, {"XmlThing", false}, {"xMl", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsXmlName(c.name), c.valid) << c.name;
+    // The storage writes by the same rule.
+    Ref<IHierStorage> s = Parse("<r/>");
+    test::LogCapture log;
+    EXPECT_EQ(s->AddChild("xmlThing"), nullptr);
+    EXPECT_TRUE(s->AddChild("thing"));
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 } // namespace

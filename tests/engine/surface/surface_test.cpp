@@ -226,19 +226,19 @@ TEST_F(DirtyRegionTest, AnEmptyDirtyRectangleDrawsNothing)
 class FakeParams : public IParamCollection {
 public:
     int GetCount() const override { return static_cast<int>(values.size()); }
-    void Delete(const Variant&) override {}
+    void Delete(const TVariant&) override {}
     int IndexOf(std::string_view) const override { return -1; }
     bool Contains(std::string_view key) const override { return values.count(std::string(key)) != 0; }
     void Clear() override { values.clear(); }
-    Ref<IParam> GetParam(const Variant&) override { return {}; }
+    Ref<IParam> GetParam(const TVariant&) override { return {}; }
     bool AddParam(Ref<IParam>) override { return false; }
-    void SetValue(std::string_view name, const Variant& value) override { values[std::string(name)] = value; }
-    Variant GetValue(std::string_view name, const Variant& fallback) override
+    void SetValue(std::string_view name, const TVariant& value) override { values[std::string(name)] = value; }
+    TVariant GetValue(std::string_view name, const TVariant& fallback) override
     {
         auto found = values.find(std::string(name));
         return found == values.end() ? fallback : found->second;
     }
-    std::map<std::string, Variant> values;
+    std::map<std::string, TVariant> values;
 };
 
 TEST(SurfaceStatisticsTest, CountsPixelsByAlphaThreshold)
@@ -249,9 +249,9 @@ TEST(SurfaceStatisticsTest, CountsPixelsByAlphaThreshold)
     s->ScanLine(1)[3] = 0xFF000000;
     Ref<FakeParams> params(new FakeParams);
     EXPECT_TRUE(s->GetStatistics(params.Get(), 0x10));
-    EXPECT_EQ(params->values["PixelsCount"], Variant(8));
-    EXPECT_EQ(params->values["TransparentCount"], Variant(6)) << "alpha <= threshold";
-    EXPECT_EQ(params->values["OpaqueCount"], Variant(2));
+    EXPECT_EQ(params->values["PixelsCount"], TVariant(8));
+    EXPECT_EQ(params->values["TransparentCount"], TVariant(6)) << "alpha <= threshold";
+    EXPECT_EQ(params->values["OpaqueCount"], TVariant(2));
     EXPECT_FALSE(s->GetStatistics(nullptr, 0));
 }
 

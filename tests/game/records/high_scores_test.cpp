@@ -27,9 +27,9 @@ std::string Rows(IRecordTable* table)
     std::string rows;
     Ref<IRecordCollection> records = table->GetRecords();
     for (int i = 0; i < records->GetCount(); ++i) {
-        Ref<IParamCollection> params = records->GetRecord(Variant(i))->GetParams();
-        rows += (i ? ", " : "") + params->GetValue("Player", Variant("")).ToText() + " " +
-                params->GetValue("Score", Variant("")).ToText();
+        Ref<IParamCollection> params = records->GetRecord(TVariant(i))->GetParams();
+        rows += (i ? ", " : "") + params->GetValue("Player", TVariant("")).ToText() + " " +
+                params->GetValue("Score", TVariant("")).ToText();
     }
     return rows;
 }
@@ -139,13 +139,13 @@ TEST(RecordTest, NamesCountUpAndStayAndTheScoreReadsAsAnInteger)
     EXPECT_EQ(first->GetName(), "Record1");
     // The structure fixes the params and their order, all empty at first.
     ASSERT_EQ(first->GetParams()->GetCount(), 2);
-    EXPECT_EQ(first->GetParams()->GetParam(Variant(1))->GetName(), "Player");
-    EXPECT_TRUE(first->GetParams()->GetValue("Player", Variant("none")).IsEmpty());
+    EXPECT_EQ(first->GetParams()->GetParam(TVariant(1))->GetName(), "Player");
+    EXPECT_TRUE(first->GetParams()->GetValue("Player", TVariant("none")).IsEmpty());
 
     EXPECT_EQ(first->GetScore(), -1);
-    first->GetParams()->SetValue("Score", Variant("$10"));
+    first->GetParams()->SetValue("Score", TVariant("$10"));
     EXPECT_EQ(first->GetScore(), 16);
-    first->GetParams()->SetValue("Score", Variant("many"));
+    first->GetParams()->SetValue("Score", TVariant("many"));
     EXPECT_EQ(first->GetScore(), -1);
     Ref<TRecord> noScore = Create<TRecord>("param=Player");
     EXPECT_EQ(noScore->GetScore(), -1);
@@ -183,7 +183,7 @@ TEST_F(ConstRecordTest, SubmitLeavesAConstRecordAloneAndAddsTheirOwn)
     EXPECT_TRUE(m_table->SubmitRecord(Params("Player=Cid\\Score=650").Get()));
     EXPECT_EQ(Rows(m_table.Get()), "Ann 700, Cid 650, Cid 600");
     EXPECT_EQ(m_table->GetLastAddedIndex(), 1);
-    EXPECT_EQ(m_table->GetRecords()->GetRecord(Variant(2))->GetParams()->GetValue("Const", Variant("")).ToText(),
+    EXPECT_EQ(m_table->GetRecords()->GetRecord(TVariant(2))->GetParams()->GetValue("Const", TVariant("")).ToText(),
               "yes");
 }
 
@@ -206,7 +206,7 @@ TEST(HighScoresTest, TheNamedTableAnswersAndAnUnknownOneGivesNothing)
     EXPECT_TRUE(scores->IsHighScore(40, "KINGDOM"));
     EXPECT_TRUE(scores->AddRecord(params.Get(), "kingdom"));
     EXPECT_FALSE(scores->AddRecordIfPlayerFree(params.Get(), "kingdom"));
-    Ref<IRecordTable> kingdom = scores->GetTables()->GetTable(Variant("kingdom"));
+    Ref<IRecordTable> kingdom = scores->GetTables()->GetTable(TVariant("kingdom"));
     EXPECT_EQ(kingdom->GetLastAddedIndex(), 0);
     scores->ResetLastAdded();
     EXPECT_EQ(kingdom->GetLastAddedIndex(), -1);
@@ -219,7 +219,7 @@ TEST(HighScoresTest, TheNamedTableAnswersAndAnUnknownOneGivesNothing)
 class HighScoreFileTest : public test::RecordsTest {
 protected:
     Ref<THighScores> NewScores() { return Create<THighScores>(kProductTables); }
-    std::string Kingdom(THighScores& scores) { return Rows(scores.GetTables()->GetTable(Variant("kingdom")).Get()); }
+    std::string Kingdom(THighScores& scores) { return Rows(scores.GetTables()->GetTable(TVariant("kingdom")).Get()); }
     // Loads the deciphered text, as the loader gets it from the user store.
     void LoadText(THighScores& scores, std::string_view xml)
     {
@@ -246,7 +246,7 @@ TEST_F(HighScoreFileTest, RoundTripThroughThePlayersFileNamesRecordsAfresh)
         ASSERT_TRUE(scores->AddRecord(Params(params).Get(), "kingdom"));
     ASSERT_TRUE(scores->SaveHighScores());
     const std::string bytes = m_temp.Read("TolvaGames/glintmarsh/highscores.dat");
-    EXPECT_EQ(Deciphered(bytes, product::kHighScoreKey), scores->SaveToText());
+    EXPECT_EQ(Deciphered(bytes, kHighScoreKey), scores->SaveToText());
     EXPECT_EQ(fs::status(UserFile("highscores.dat")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 
@@ -254,9 +254,9 @@ TEST_F(HighScoreFileTest, RoundTripThroughThePlayersFileNamesRecordsAfresh)
     Ref<THighScores> loaded = NewScores();
     loaded->LoadHighScores(false);
     EXPECT_EQ(Kingdom(*loaded), "Ann 500, Bob 300, Cid 300");
-    Ref<IRecordTable> kingdom = loaded->GetTables()->GetTable(Variant("kingdom"));
-    EXPECT_EQ(kingdom->GetRecords()->GetRecord(Variant(0))->GetName(), "Record1");
-    EXPECT_EQ(kingdom->GetRecords()->GetRecord(Variant(0))->GetParams()->GetValue("Level", Variant("")).ToText(), "3");
+    Ref<IRecordTable> kingdom = loaded->GetTables()->GetTable(TVariant("kingdom"));
+    EXPECT_EQ(kingdom->GetRecords()->GetRecord(TVariant(0))->GetName(), "Record1");
+    EXPECT_EQ(kingdom->GetRecords()->GetRecord(TVariant(0))->GetParams()->GetValue("Level", TVariant("")).ToText(), "3");
     EXPECT_EQ(kingdom->GetLastAddedIndex(), -1);
 }
 
@@ -277,13 +277,13 @@ TEST_F(HighScoreFileTest, LoadingTakesTheStructuresParamsTranslatedAndKeepsTheBe
                       "<param name=\"Secret\">1</param><param name=\"\">2</param><param name=\"Level\">%gone%</param>"
                       "</params></record>" +
                           records + "</records></recordtable></recordtables></highscores>");
-    Ref<IRecordTable> kingdom = scores->GetTables()->GetTable(Variant("kingdom"));
+    Ref<IRecordTable> kingdom = scores->GetTables()->GetTable(TVariant("kingdom"));
     EXPECT_EQ(kingdom->GetName(), "KINGDOM");
     EXPECT_EQ(Kingdom(*scores),
               "Marsh One % 999, P10 150, P11 150, P8 140, P9 140, P6 130, P7 130, P4 120, P5 120, P2 110");
-    Ref<IParamCollection> best = kingdom->GetRecords()->GetRecord(Variant(0))->GetParams();
+    Ref<IParamCollection> best = kingdom->GetRecords()->GetRecord(TVariant(0))->GetParams();
     EXPECT_EQ(best->GetCount(), 3);
-    EXPECT_EQ(best->GetValue("Level", Variant("?")).ToText(), "");
+    EXPECT_EQ(best->GetValue("Level", TVariant("?")).ToText(), "");
     EXPECT_EQ(kingdom->GetLastAddedIndex(), -1);
 }
 
@@ -309,11 +309,11 @@ TEST_F(HighScoreFileTest, ThePlayersOwnTextsComeBackAsTheyWere)
     loaded->LoadHighScores(false);
     EXPECT_EQ(Kingdom(*loaded), "%level1% 5");
     EXPECT_EQ(loaded->GetTables()
-                  ->GetTable(Variant(0))
+                  ->GetTable(TVariant(0))
                   ->GetRecords()
-                  ->GetRecord(Variant(0))
+                  ->GetRecord(TVariant(0))
                   ->GetParams()
-                  ->GetValue("Level", Variant(""))
+                  ->GetValue("Level", TVariant(""))
                   .ToText(),
               "100%");
 }
@@ -323,7 +323,7 @@ TEST_F(HighScoreFileTest, TheProgramFoldersFileServesUntilThePlayerHasOne)
     const std::string shipped = "<highscores><recordtables><recordtable name=\"kingdom\"><records><record><params>"
                                 "<param name=\"Score\">50</param><param name=\"Player\">Shipped</param>"
                                 "</params></record></records></recordtable></recordtables></highscores>";
-    WriteProgramFile("highscores.dat", Enciphered(shipped, product::kHighScoreKey));
+    WriteProgramFile("highscores.dat", Enciphered(shipped, kHighScoreKey));
 
     Ref<THighScores> first = NewScores();
     first->LoadHighScores(false);
@@ -341,7 +341,7 @@ TEST_F(HighScoreFileTest, TheProgramFoldersFileServesUntilThePlayerHasOne)
 
 TEST_F(HighScoreFileTest, ABrokenPlayersFileIsSetAsideAndNeverSavedOver)
 {
-    WriteProgramFile("highscores.dat", Enciphered("<highscores/>", product::kHighScoreKey));
+    WriteProgramFile("highscores.dat", Enciphered("<highscores/>", kHighScoreKey));
     WriteUserFile("highscores.dat", "not a cipher text\r\n");
     test::LogCapture log;
     Ref<THighScores> scores = NewScores();
@@ -388,7 +388,7 @@ TEST_F(HighScoreFileTest, ADocumentThatFailsHalfWayChangesNothingAndIsKept)
                             "<param name=\"Score\">5</param></params></record></records></recordtable>"
                             "<recordtable name=\"kingdom\" _outstorage=\"file=%apppath%broken.xml\"/>"
                             "</recordtables></highscores>";
-    WriteUserFile("highscores.dat", Enciphered(xml, product::kHighScoreKey));
+    WriteUserFile("highscores.dat", Enciphered(xml, kHighScoreKey));
     test::LogCapture log;
     Ref<THighScores> scores = NewScores();
     scores->LoadHighScores(false);
@@ -396,7 +396,7 @@ TEST_F(HighScoreFileTest, ADocumentThatFailsHalfWayChangesNothingAndIsKept)
     EXPECT_TRUE(log.Contains("could not be loaded"));
     ASSERT_TRUE(scores->AddRecord(Params("Score=1\\Player=Ann").Get(), "kingdom"));
     EXPECT_FALSE(scores->SaveHighScores());
-    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/highscores.dat"), Enciphered(xml, product::kHighScoreKey));
+    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/highscores.dat"), Enciphered(xml, kHighScoreKey));
 }
 
 } // namespace

@@ -47,22 +47,22 @@ TEST_F(LevelRecordsTest, SetLevelRecordMakesTheRecordAndAddsToIt)
     EXPECT_EQ(again, record);
     EXPECT_EQ(record->GetStringParam("Score", "", false), "10");
     EXPECT_EQ(record->GetIntParam("Time", 0, false), 5);
-    EXPECT_EQ(records->GetTables()->GetTable(Variant("best"))->FindLevelRecord(3), record);
-    EXPECT_FALSE(records->GetTables()->GetTable(Variant("best"))->FindLevelRecord(4));
+    EXPECT_EQ(records->GetTables()->GetTable(TVariant("best"))->FindLevelRecord(3), record);
+    EXPECT_FALSE(records->GetTables()->GetTable(TVariant("best"))->FindLevelRecord(4));
 }
 
 TEST_F(LevelRecordsTest, ParamsReadWithDefaultsAndStoreThemWhenAsked)
 {
     Ref<TLevelRecord> record = Create<TLevelRecord>();
     EXPECT_EQ(record->GetIntParam("Stars", 0, false), 0);
-    EXPECT_FALSE(record->GetParams()->GetParam(Variant("Stars")));
+    EXPECT_FALSE(record->GetParams()->GetParam(TVariant("Stars")));
     EXPECT_EQ(record->GetIntParam("Stars", 0, true), 0);
-    EXPECT_EQ(record->GetParams()->GetValue("Stars", Variant()), Variant("0"));
+    EXPECT_EQ(record->GetParams()->GetValue("Stars", TVariant()), TVariant("0"));
     EXPECT_EQ(record->GetStringParam("Name", "none", true), "none");
-    EXPECT_EQ(record->GetParams()->GetValue("Name", Variant()), Variant("none"));
+    EXPECT_EQ(record->GetParams()->GetValue("Name", TVariant()), TVariant("none"));
 
     record->SetIntParam("Moves", -12);
-    EXPECT_EQ(record->GetParams()->GetValue("Moves", Variant()), Variant("-12"));
+    EXPECT_EQ(record->GetParams()->GetValue("Moves", TVariant()), TVariant("-12"));
     record->SetStringParam("Moves", "many");
     EXPECT_EQ(record->GetIntParam("Moves", 7, true), 7);
     EXPECT_EQ(record->GetStringParam("Moves", "", true), "many");
@@ -78,7 +78,7 @@ TEST_F(LevelRecordsTest, LoadingFillsTheDeclaredTablesAndRefusesASecondRecordOfA
     WriteUserFile("records.dat", kFile);
     Ref<TLevelRecords> records = Create<TLevelRecords>(kBest);
     records->LoadLevelRecords();
-    Ref<ILevelRecordTable> best = records->GetTables()->GetTable(Variant("best"));
+    Ref<ILevelRecordTable> best = records->GetTables()->GetTable(TVariant("best"));
     EXPECT_EQ(best->GetName(), "BEST");
     ASSERT_TRUE(best->FindLevelRecord(3));
     EXPECT_EQ(best->FindLevelRecord(3)->GetIntParam("Score", 0, false), 10);
@@ -111,12 +111,12 @@ TEST_F(LevelRecordsTest, TheProgramFoldersFileServesUntilThePlayerHasOne)
                                     "</levelrecordtables></highscores>");
     Ref<TLevelRecords> first = Create<TLevelRecords>(kBest);
     first->LoadLevelRecords();
-    EXPECT_TRUE(first->GetTables()->GetTable(Variant("best"))->FindLevelRecord(2));
+    EXPECT_TRUE(first->GetTables()->GetTable(TVariant("best"))->FindLevelRecord(2));
 
     WriteUserFile("records.dat", "<highscores/>");
     Ref<TLevelRecords> second = Create<TLevelRecords>(kBest);
     second->LoadLevelRecords();
-    EXPECT_FALSE(second->GetTables()->GetTable(Variant("best"))->FindLevelRecord(2));
+    EXPECT_FALSE(second->GetTables()->GetTable(TVariant("best"))->FindLevelRecord(2));
 }
 
 TEST_F(LevelRecordsTest, ABrokenFileIsSetAside)

@@ -43,8 +43,8 @@ Ref<TUserProfileCollection> Profiles(int generation)
     const std::string gen = std::to_string(generation);
     for (int i = 0; i < kProfiles; ++i) {
         Ref<IUserProfile> profile = profiles->FindOrCreateProfile("Player " + std::to_string(i));
-        profile->GetParams()->SetValue("Generation", Variant(gen));
-        profile->GetParams()->SetValue("Level", Variant(i));
+        profile->GetParams()->SetValue("Generation", TVariant(gen));
+        profile->GetParams()->SetValue("Level", TVariant(i));
         profile->SetDataStorage("<progress generation=\"" + gen + "\">" + std::string(400, 'a' + i % 26) +
                                 "</progress>");
     }
@@ -81,15 +81,15 @@ TEST_F(RecordsCrashTest, AKilledSaveLeavesBothFilesOldOrNewAndWhole)
             Ref<TUserProfileCollection> profiles = Create<TUserProfileCollection>();
             profiles->LoadProfiles();
 
-            Ref<IRecordCollection> records = scores->GetTables()->GetTable(Variant(0))->GetRecords();
+            Ref<IRecordCollection> records = scores->GetTables()->GetTable(TVariant(0))->GetRecords();
             const int scoresGen =
                 records->GetCount() == 0
                     ? -1
-                    : records->GetRecord(Variant(0))->GetParams()->GetValue("Level", Variant("")).ToInt().value_or(-1);
+                    : records->GetRecord(TVariant(0))->GetParams()->GetValue("Level", TVariant("")).ToInt().value_or(-1);
             const int profilesGen = profiles->GetCount() == 0 ? -1
-                                                              : profiles->GetProfile(Variant(0))
+                                                              : profiles->GetProfile(TVariant(0))
                                                                     ->GetParams()
-                                                                    ->GetValue("Generation", Variant(""))
+                                                                    ->GetValue("Generation", TVariant(""))
                                                                     .ToInt()
                                                                     .value_or(-1);
             // The profiles are saved after the high scores of the same generation.

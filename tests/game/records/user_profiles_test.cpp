@@ -23,7 +23,7 @@ protected:
     {
         std::string names;
         for (int i = 0; i < profiles.GetCount(); ++i)
-            names += (i ? "," : "") + profiles.GetProfile(Variant(i))->GetName();
+            names += (i ? "," : "") + profiles.GetProfile(TVariant(i))->GetName();
         return names;
     }
     Ref<TUserProfileCollection> m_profiles;
@@ -44,8 +44,8 @@ TEST_F(UserProfilesTest, NamesAreOnePlayerWhateverTheirCase)
     EXPECT_EQ(m_profiles->FindOrCreateProfile("ANN"), ann);
     EXPECT_EQ(m_profiles->GetCount(), 1);
     EXPECT_EQ(ann->GetName(), "Ann");
-    EXPECT_EQ(m_profiles->GetProfile(Variant("aNN")), ann);
-    EXPECT_FALSE(m_profiles->GetProfile(Variant("Bob")));
+    EXPECT_EQ(m_profiles->GetProfile(TVariant("aNN")), ann);
+    EXPECT_FALSE(m_profiles->GetProfile(TVariant("Bob")));
 }
 
 TEST_F(UserProfilesTest, NamesAFileCannotGiveBackAreRefused)
@@ -81,9 +81,9 @@ TEST_F(UserProfilesTest, TheCurrentProfileFollowsTheRules)
     EXPECT_FALSE(m_profiles->GetCurrentProfile());
 
     m_profiles->SetCurrentProfile("Bob");
-    m_profiles->Delete(Variant("Ann"));
+    m_profiles->Delete(TVariant("Ann"));
     EXPECT_EQ(m_profiles->GetCurrentProfile(), bob);
-    m_profiles->Delete(Variant(0)); // Bob, now first
+    m_profiles->Delete(TVariant(0)); // Bob, now first
     EXPECT_FALSE(m_profiles->GetCurrentProfile());
     EXPECT_EQ(Names(*m_profiles), "Cid");
 
@@ -95,26 +95,26 @@ TEST_F(UserProfilesTest, TheCurrentProfileFollowsTheRules)
 TEST_F(UserProfilesTest, RoundTripThroughTheEncipheredFile)
 {
     Ref<IUserProfile> ann = m_profiles->FindOrCreateProfile("Ann");
-    ann->GetParams()->SetValue("Level", Variant(12));
-    ann->GetParams()->SetValue("PlayMode", Variant("story"));
+    ann->GetParams()->SetValue("Level", TVariant(12));
+    ann->GetParams()->SetValue("PlayMode", TVariant("story"));
     ann->SetDataStorage("<map seen=\"1\"/>\nline two");
     Ref<IUserProfile> bob = m_profiles->FindOrCreateProfile("Bob");
-    bob->GetParams()->SetValue("Lives", Variant(3));
+    bob->GetParams()->SetValue("Lives", TVariant(3));
     m_profiles->FindOrCreateProfile("%level1% 100%");
     m_profiles->SetCurrentProfile("Bob");
     ASSERT_TRUE(m_profiles->SaveProfiles());
 
-    const std::string xml = Deciphered(m_temp.Read("TolvaGames/glintmarsh/users.dat"), product::kProfileKey);
+    const std::string xml = Deciphered(m_temp.Read("TolvaGames/glintmarsh/users.dat"), kProfileKey);
     EXPECT_EQ(xml, m_profiles->SaveToText());
     Ref<IHierStorage> root = ParseStorage(xml);
     EXPECT_EQ(root->GetName(), "userprofiles");
-    EXPECT_EQ(root->GetAttribute("current_user_profile_name", Variant("")).ToText(), "Bob");
+    EXPECT_EQ(root->GetAttribute("current_user_profile_name", TVariant("")).ToText(), "Bob");
     // Bob's empty data storage leaves no element.
     EXPECT_EQ(root->GetChild("userprofile", 1)->GetChildCount("datastorage"), 0);
     EXPECT_EQ(root->GetChild("userprofile", 0)
                   ->GetChild("params", 0)
                   ->GetChild("param", 0)
-                  ->GetAttribute("value", Variant(""))
+                  ->GetAttribute("value", TVariant(""))
                   .ToText(),
               "12");
 
@@ -122,11 +122,11 @@ TEST_F(UserProfilesTest, RoundTripThroughTheEncipheredFile)
     loaded->LoadProfiles();
     EXPECT_EQ(Names(*loaded), "Ann,Bob,%level1% 100%");
     EXPECT_EQ(loaded->GetCurrentProfile()->GetName(), "Bob");
-    Ref<IUserProfile> annAgain = loaded->GetProfile(Variant("Ann"));
-    EXPECT_EQ(annAgain->GetParams()->GetValue("Level", Variant("")), Variant("12"));
-    EXPECT_EQ(annAgain->GetParams()->GetValue("PlayMode", Variant("")), Variant("story"));
+    Ref<IUserProfile> annAgain = loaded->GetProfile(TVariant("Ann"));
+    EXPECT_EQ(annAgain->GetParams()->GetValue("Level", TVariant("")), TVariant("12"));
+    EXPECT_EQ(annAgain->GetParams()->GetValue("PlayMode", TVariant("")), TVariant("story"));
     EXPECT_EQ(annAgain->GetDataStorage(), "<map seen=\"1\"/>\nline two");
-    EXPECT_EQ(loaded->GetProfile(Variant("Bob"))->GetDataStorage(), "");
+    EXPECT_EQ(loaded->GetProfile(TVariant("Bob"))->GetDataStorage(), "");
 }
 
 TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
@@ -144,11 +144,11 @@ TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
     ASSERT_TRUE(m_profiles->LoadFromDocument(root.Get()));
     EXPECT_EQ(Names(*m_profiles), "ANN,bob");
     EXPECT_EQ(log.Lines().size(), 1u);
-    Ref<IUserProfile> ann = m_profiles->GetProfile(Variant("Ann"));
-    EXPECT_EQ(ann->GetParams()->GetValue("Level", Variant("")), Variant("2"));
-    EXPECT_EQ(ann->GetParams()->GetValue("Score", Variant("")), Variant("10"));
+    Ref<IUserProfile> ann = m_profiles->GetProfile(TVariant("Ann"));
+    EXPECT_EQ(ann->GetParams()->GetValue("Level", TVariant("")), TVariant("2"));
+    EXPECT_EQ(ann->GetParams()->GetValue("Score", TVariant("")), TVariant("10"));
     EXPECT_EQ(ann->GetDataStorage(), "first"); // the later element had none
-    EXPECT_EQ(m_profiles->GetProfile(Variant("Bob"))->GetDataStorage(), "later");
+    EXPECT_EQ(m_profiles->GetProfile(TVariant("Bob"))->GetDataStorage(), "later");
     EXPECT_EQ(m_profiles->GetCurrentProfile(), ann);
 
     Ref<TUserProfileCollection> other = Create<TUserProfileCollection>();
@@ -165,13 +165,13 @@ TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
 
 TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
 {
-    WriteUserFile("users.dat", Enciphered("<userprofiles><unclosed", product::kProfileKey));
+    WriteUserFile("users.dat", Enciphered("<userprofiles><unclosed", kProfileKey));
     test::LogCapture log;
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
     EXPECT_FALSE(fs::exists(UserFile("users.dat")));
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/users.dat.bad"),
-              Enciphered("<userprofiles><unclosed", product::kProfileKey));
+              Enciphered("<userprofiles><unclosed", kProfileKey));
 
     m_profiles->FindOrCreateProfile("Ann");
     ASSERT_TRUE(m_profiles->SaveProfiles());
@@ -194,7 +194,7 @@ TEST_F(UserProfilesTest, AFileThatCannotBeReadIsNotSavedOver)
 TEST_F(UserProfilesTest, TheProgramFolderIsNeverRead)
 {
     WriteProgramFile("users.dat",
-                     Enciphered("<userprofiles><userprofile name=\"Ann\"/></userprofiles>", product::kProfileKey));
+                     Enciphered("<userprofiles><userprofile name=\"Ann\"/></userprofiles>", kProfileKey));
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
 }

@@ -138,7 +138,7 @@ protected:
         m_mixer.ChannelPlay(channel, true);
         std::vector<float> all;
         std::vector<float> block(2 * 64);
-        while (m_mixer.ChannelIsActive(channel) == ChannelActivity::Playing && all.size() < 20 * kSecond) {
+        while (m_mixer.ChannelIsActive(channel) == TChannelActivity::Playing && all.size() < 20 * kSecond) {
             m_mixer.Render(block.data(), 64);
             all.insert(all.end(), block.begin(), block.end());
         }
@@ -148,7 +148,7 @@ protected:
         return all;
     }
 
-    Mixer m_mixer{nullptr, &DecodeWavWithSdl};
+    TMixer m_mixer{nullptr, &DecodeWavWithSdl};
 };
 
 TEST_F(SampleLoadTest, WavEncodingsDecodeToTheirLengthAndLevel)
@@ -287,7 +287,7 @@ TEST_F(SampleLoadTest, FailureLineNamesTheFile)
 
 TEST_F(SampleLoadTest, DeviceWithoutAWavReaderRefusesWav)
 {
-    Mixer bare;
+    TMixer bare;
     test::LogCapture log;
     EXPECT_EQ(bare.SampleLoad(test::MakeWav16(test::ConstantPcm(1000, 100), 1, 44100), 1, false), kNoAudioHandle);
     EXPECT_TRUE(log.Contains("WAV files are not supported"));
@@ -297,13 +297,13 @@ TEST(ResampleTest, KeepsPitchLevelAndLength)
 {
     for (const int rate : {8000, 22050, 32000, 48000, 96000}) {
         SCOPED_TRACE(rate);
-        PcmBuffer source;
+        TPcmBuffer source;
         source.channels = 1;
         source.rate = rate;
         const std::size_t frames = static_cast<std::size_t>(rate) / 4;
         for (float s : Sine(440.0, rate, frames, 1, 0.5))
             source.samples.push_back(static_cast<std::int16_t>(RoundHalfEven(s * 32767.0f)));
-        const PcmBuffer out = ResampleToOutputRate(source, false);
+        const TPcmBuffer out = ResampleToOutputRate(source, false);
         EXPECT_EQ(out.rate, 44100);
         EXPECT_EQ(out.Frames(), (frames * kSecond + static_cast<std::size_t>(rate) / 2) / static_cast<std::size_t>(rate));
         std::vector<float> values;
@@ -315,21 +315,21 @@ TEST(ResampleTest, KeepsPitchLevelAndLength)
 
 TEST(ResampleTest, LoopingSampleWrapsAroundItsEnds)
 {
-    PcmBuffer source;
+    TPcmBuffer source;
     source.channels = 2;
     source.rate = 22050;
     for (int i = 0; i < 500; ++i) {
         source.samples.push_back(12000);
         source.samples.push_back(-3000);
     }
-    const PcmBuffer looped = ResampleToOutputRate(source, true);
+    const TPcmBuffer looped = ResampleToOutputRate(source, true);
     ASSERT_EQ(looped.Frames(), 1000u);
     for (std::size_t i = 0; i < looped.Frames(); ++i) {
         ASSERT_NEAR(looped.samples[2 * i], 12000, 1) << i;
         ASSERT_NEAR(looped.samples[2 * i + 1], -3000, 1) << i;
     }
     // Played once, the source is silent beyond its ends: the edge rings instead of wrapping.
-    const PcmBuffer once = ResampleToOutputRate(source, false);
+    const TPcmBuffer once = ResampleToOutputRate(source, false);
     EXPECT_GT(std::abs(once.samples[2] - 12000), 1000); // frame 1, between the first two of the source
     EXPECT_NEAR(once.samples[1000], 12000, 1);
 }

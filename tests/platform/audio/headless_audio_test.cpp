@@ -16,7 +16,7 @@ const std::vector<std::byte> kFile(64, std::byte{1});
 
 TEST(SilentAudioDeviceTest, EverythingDoesNothingAndAnswersZero)
 {
-    SilentAudioDevice device;
+    TSilentAudioDevice device;
     EXPECT_FALSE(device.Init());
     device.Start();
     device.Pause();
@@ -27,7 +27,7 @@ TEST(SilentAudioDeviceTest, EverythingDoesNothingAndAnswersZero)
     device.ChannelSetAttributes(0, 50, 0);
     device.ChannelSlideAttributes(0, kSlideToStop, 100);
     device.ChannelPlay(0, true);
-    EXPECT_EQ(device.ChannelIsActive(0), ChannelActivity::Stopped);
+    EXPECT_EQ(device.ChannelIsActive(0), TChannelActivity::Stopped);
     device.ChannelPause(0);
     device.ChannelStop(0);
     device.SampleStop(0);
@@ -38,7 +38,7 @@ TEST(SilentAudioDeviceTest, EverythingDoesNothingAndAnswersZero)
 
 TEST(RecordingAudioDeviceTest, RecordsEveryCallInOrderWithItsArgumentsAndAnswer)
 {
-    RecordingAudioDevice device;
+    TRecordingAudioDevice device;
     ASSERT_TRUE(device.Init());
     const AudioHandle music = device.MusicLoad(kFile, "music/a.mo3");
     const AudioHandle sample = device.SampleLoad(kFile, 3, true);
@@ -46,59 +46,59 @@ TEST(RecordingAudioDeviceTest, RecordsEveryCallInOrderWithItsArgumentsAndAnswer)
     device.ChannelSetAttributes(channel, 28, kPanUnchanged);
     device.ChannelPlay(channel, true);
     device.ChannelSlideAttributes(music, 30, 2000);
-    const ChannelActivity activity = device.ChannelIsActive(channel);
+    const TChannelActivity activity = device.ChannelIsActive(channel);
     device.Pause();
 
-    EXPECT_EQ(SplitAudioHandle(music).kind, AudioHandleKind::Music);
-    EXPECT_EQ(SplitAudioHandle(sample).kind, AudioHandleKind::Sample);
-    EXPECT_EQ(SplitAudioHandle(channel).kind, AudioHandleKind::Channel);
-    EXPECT_EQ(activity, ChannelActivity::Playing);
-    const std::vector<AudioCall> expected = {
-        {AudioOp::Init, {}, "", 1},
-        {AudioOp::MusicLoad, {64}, "music/a.mo3", music},
-        {AudioOp::SampleLoad, {64, 3, 1}, "", sample},
-        {AudioOp::SampleGetChannel, {sample}, "", channel},
-        {AudioOp::ChannelSetAttributes, {channel, 28, kPanUnchanged}, "", 0},
-        {AudioOp::ChannelPlay, {channel, 1}, "", 0},
-        {AudioOp::ChannelSlideAttributes, {music, 30, 2000}, "", 0},
-        {AudioOp::ChannelIsActive, {channel}, "", 1},
-        {AudioOp::Pause, {}, "", 0},
+    EXPECT_EQ(SplitAudioHandle(music).kind, TAudioHandleKind::Music);
+    EXPECT_EQ(SplitAudioHandle(sample).kind, TAudioHandleKind::Sample);
+    EXPECT_EQ(SplitAudioHandle(channel).kind, TAudioHandleKind::Channel);
+    EXPECT_EQ(activity, TChannelActivity::Playing);
+    const std::vector<TAudioCall> expected = {
+        {TAudioOp::Init, {}, "", 1},
+        {TAudioOp::MusicLoad, {64}, "music/a.mo3", music},
+        {TAudioOp::SampleLoad, {64, 3, 1}, "", sample},
+        {TAudioOp::SampleGetChannel, {sample}, "", channel},
+        {TAudioOp::ChannelSetAttributes, {channel, 28, kPanUnchanged}, "", 0},
+        {TAudioOp::ChannelPlay, {channel, 1}, "", 0},
+        {TAudioOp::ChannelSlideAttributes, {music, 30, 2000}, "", 0},
+        {TAudioOp::ChannelIsActive, {channel}, "", 1},
+        {TAudioOp::Pause, {}, "", 0},
     };
     EXPECT_EQ(device.Calls(), expected);
-    EXPECT_EQ(device.Calls(AudioOp::ChannelPlay).size(), 1u);
+    EXPECT_EQ(device.Calls(TAudioOp::ChannelPlay).size(), 1u);
     EXPECT_EQ(expected[6].ToText(), "ChannelSlideAttributes(" + std::to_string(music) + ", 30, 2000) -> 0");
     EXPECT_EQ(expected[1].ToText(), "MusicLoad(64, \"music/a.mo3\") -> " + std::to_string(music));
 }
 
 TEST(RecordingAudioDeviceTest, ActivityFollowsTheCallsAndTheTest)
 {
-    RecordingAudioDevice device;
+    TRecordingAudioDevice device;
     const AudioHandle music = device.MusicLoad(kFile);
-    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Stopped);
+    EXPECT_EQ(device.ChannelIsActive(music), TChannelActivity::Stopped);
     device.ChannelPlay(music, true);
     device.ChannelPause(music);
-    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Paused);
+    EXPECT_EQ(device.ChannelIsActive(music), TChannelActivity::Paused);
     device.ChannelPlay(music, false);
     // A fade to a stop keeps playing until the test lets the slides finish.
     device.ChannelSlideAttributes(music, kSlideToStop, 2000);
-    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Playing);
+    EXPECT_EQ(device.ChannelIsActive(music), TChannelActivity::Playing);
     device.FinishSlides();
-    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Stopped);
+    EXPECT_EQ(device.ChannelIsActive(music), TChannelActivity::Stopped);
     // A slide cancelled by a new volume does not stop it.
     device.ChannelPlay(music, false);
     device.ChannelSlideAttributes(music, kSlideToStop, 2000);
     device.ChannelSetAttributes(music, 40, kPanUnchanged);
     device.FinishSlides();
-    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Playing);
+    EXPECT_EQ(device.ChannelIsActive(music), TChannelActivity::Playing);
 
     const AudioHandle sample = device.SampleLoad(kFile, 2, false);
     const AudioHandle channel = device.SampleGetChannel(sample);
     device.ChannelPlay(channel, true);
-    device.SetActivity(channel, ChannelActivity::Stopped); // the sound ended
-    EXPECT_EQ(device.ChannelIsActive(channel), ChannelActivity::Stopped);
+    device.SetActivity(channel, TChannelActivity::Stopped); // the sound ended
+    EXPECT_EQ(device.ChannelIsActive(channel), TChannelActivity::Stopped);
     device.ChannelPlay(channel, true);
     device.SampleStop(sample);
-    EXPECT_EQ(device.ChannelIsActive(channel), ChannelActivity::Stopped);
+    EXPECT_EQ(device.ChannelIsActive(channel), TChannelActivity::Stopped);
 
     device.SetLoadsFail(true);
     EXPECT_EQ(device.SampleLoad(kFile, 1, false), kNoAudioHandle);
@@ -107,18 +107,18 @@ TEST(RecordingAudioDeviceTest, ActivityFollowsTheCallsAndTheTest)
     EXPECT_FALSE(device.Init());
 
     device.Free();
-    EXPECT_EQ(device.ChannelIsActive(music), ChannelActivity::Stopped);
+    EXPECT_EQ(device.ChannelIsActive(music), TChannelActivity::Stopped);
     EXPECT_EQ(device.SampleGetChannel(sample), kNoAudioHandle);
 }
 
 // The recording device hands out the handles the mixer would, under the same playback rule.
 TEST(RecordingAudioDeviceTest, PlaybackRuleMatchesTheMixer)
 {
-    RecordingAudioDevice recorder;
-    Mixer mixer{nullptr, &DecodeWavWithSdl};
+    TRecordingAudioDevice recorder;
+    TMixer mixer{nullptr, &DecodeWavWithSdl};
     const test::Bytes wav = test::MakeWav16(test::ConstantPcm(1000, 500), 1, 44100);
     IAudioDevice* devices[] = {&recorder, &mixer};
-    std::vector<std::vector<ChannelActivity>> seen;
+    std::vector<std::vector<TChannelActivity>> seen;
     for (IAudioDevice* device : devices) {
         const AudioHandle sample = device->SampleLoad(wav, 2, true);
         const AudioHandle first = device->SampleGetChannel(sample);
@@ -129,24 +129,24 @@ TEST(RecordingAudioDeviceTest, PlaybackRuleMatchesTheMixer)
         device->ChannelStop(second);
         const AudioHandle third = device->SampleGetChannel(sample); // takes the stopped second
         device->ChannelPlay(third, true);
-        std::vector<ChannelActivity> activity;
+        std::vector<TChannelActivity> activity;
         for (AudioHandle h : {first, second, third}) activity.push_back(device->ChannelIsActive(h));
         seen.push_back(activity);
         EXPECT_EQ(SplitAudioHandle(third).index, SplitAudioHandle(second).index);
     }
     EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(seen[0], (std::vector<ChannelActivity>{ChannelActivity::Playing, ChannelActivity::Stopped,
-                                                     ChannelActivity::Playing}));
+    EXPECT_EQ(seen[0], (std::vector<TChannelActivity>{TChannelActivity::Playing, TChannelActivity::Stopped,
+                                                     TChannelActivity::Playing}));
 }
 
 TEST(PlaybackRuleTest, ChoosesNewThenTheOldestStoppedAndNeverCutsABusyOne)
 {
-    using C = PlaybackChoice;
+    using C = TPlaybackChoice;
     struct Case {
         const char* name;
-        std::vector<PlaybackSlotState> slots;
+        std::vector<TPlaybackSlotState> slots;
         std::size_t limit;
-        PlaybackChoice choice;
+        TPlaybackChoice choice;
     } cases[] = {
         {"below the limit", {{true, 1}}, 2, {C::New}},
         {"empty", {}, 1, {C::New}},
@@ -160,21 +160,21 @@ TEST(PlaybackRuleTest, ChoosesNewThenTheOldestStoppedAndNeverCutsABusyOne)
 TEST(AudioDeviceFactoryTest, EngineGetsTheDeviceTheProgramInstalled)
 {
     EXPECT_EQ(CreateAudioDevice(), nullptr);
-    const AudioDeviceFactory previous = SetAudioDeviceFactory([] { return std::make_unique<RecordingAudioDevice>(); });
+    const AudioDeviceFactory previous = SetAudioDeviceFactory([] { return std::make_unique<TRecordingAudioDevice>(); });
     const std::unique_ptr<IAudioDevice> device = CreateAudioDevice();
-    EXPECT_NE(dynamic_cast<RecordingAudioDevice*>(device.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TRecordingAudioDevice*>(device.get()), nullptr);
     SetAudioDeviceFactory(previous);
     EXPECT_EQ(CreateAudioDevice(), nullptr);
 }
 
 TEST(AudioHandleTest, CarriesKindGenerationAndIndexAndIsNeverZero)
 {
-    const AudioHandle handle = MakeAudioHandle(AudioHandleKind::Channel, kMaxAudioGeneration, 0xFFFF);
-    const AudioHandleParts parts = SplitAudioHandle(handle);
-    EXPECT_EQ(parts.kind, AudioHandleKind::Channel);
+    const AudioHandle handle = MakeAudioHandle(TAudioHandleKind::Channel, kMaxAudioGeneration, 0xFFFF);
+    const TAudioHandleParts parts = SplitAudioHandle(handle);
+    EXPECT_EQ(parts.kind, TAudioHandleKind::Channel);
     EXPECT_EQ(parts.generation, kMaxAudioGeneration);
     EXPECT_EQ(parts.index, 0xFFFFu);
-    EXPECT_NE(MakeAudioHandle(AudioHandleKind::Music, 1, 0), kNoAudioHandle);
+    EXPECT_NE(MakeAudioHandle(TAudioHandleKind::Music, 1, 0), kNoAudioHandle);
     EXPECT_EQ(NextAudioGeneration(kMaxAudioGeneration), 1u); // wraps past 0
 }
 

@@ -59,7 +59,7 @@ protected:
         return true;
     }
 
-    Mixer m_mixer{nullptr, &DecodeWavWithSdl};
+    TMixer m_mixer{nullptr, &DecodeWavWithSdl};
 };
 
 TEST_F(MixerTest, VolumeMapsLinearlyToAmplitudeAndClamps)
@@ -119,13 +119,13 @@ TEST_F(MixerTest, SlideReachesItsTargetAfterItsTimeOfRenderedAudioLinearInBetwee
         EXPECT_NEAR(LevelAfter(frames / 4).first, 0.5f * (c.start + (c.end - c.start) / 4.0f) / 100.0f, 1e-4);
         EXPECT_NEAR(LevelAfter(frames / 2 - frames / 4).first, 0.5f * middle / 100.0f, 1e-4);
         Render(frames - frames / 2 - 1);
-        EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Playing);
+        EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Playing);
         EXPECT_NEAR(LevelAfter(1).first, 0.5f * c.end / 100.0f, 1e-4);
         if (c.target == kSlideToStop) {
-            EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Stopped);
+            EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Stopped);
             EXPECT_TRUE(Silent(Render(256)));
         } else {
-            EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Playing);
+            EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Playing);
             EXPECT_NEAR(LevelAfter(1000).first, 0.5f * c.end / 100.0f, 1e-6);
         }
         m_mixer.ChannelStop(channel);
@@ -138,7 +138,7 @@ TEST_F(MixerTest, SlideWithoutTimeAppliesAtOnce)
     m_mixer.ChannelSlideAttributes(fading, 30, 0);
     EXPECT_NEAR(LevelAfter(1).first, 0.15f, 1e-6);
     m_mixer.ChannelSlideAttributes(fading, kSlideToStop, 0);
-    EXPECT_EQ(m_mixer.ChannelIsActive(fading), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(fading), TChannelActivity::Stopped);
 }
 
 TEST_F(MixerTest, SettingTheVolumeEndsARunningSlideAndANewSlideReplacesIt)
@@ -148,14 +148,14 @@ TEST_F(MixerTest, SettingTheVolumeEndsARunningSlideAndANewSlideReplacesIt)
     Render(kSecond / 2);
     m_mixer.ChannelSetAttributes(channel, 60, kPanUnchanged);
     EXPECT_NEAR(LevelAfter(kSecond).first, 0.3f, 1e-6);
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Playing);
 
     m_mixer.ChannelSlideAttributes(channel, kSlideToStop, 1000);
     Render(kSecond / 2);
     m_mixer.ChannelSlideAttributes(channel, 100, 100); // from 30, where the first one got
     EXPECT_NEAR(LevelAfter(kSecond / 20).first, 0.325f, 1e-4);
     EXPECT_NEAR(LevelAfter(kSecond / 20).first, 0.5f, 1e-6);
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Playing);
 }
 
 TEST_F(MixerTest, PausedChannelCountsAsActiveAndItsSlideWaits)
@@ -164,9 +164,9 @@ TEST_F(MixerTest, PausedChannelCountsAsActiveAndItsSlideWaits)
     m_mixer.ChannelSlideAttributes(channel, 100, 1000);
     EXPECT_NEAR(LevelAfter(kSecond / 2).first, 0.25f, 1e-4);
     m_mixer.ChannelPause(channel);
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Paused);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Paused);
     EXPECT_TRUE(Silent(Render(kSecond)));
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Paused);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Paused);
     m_mixer.ChannelPlay(channel, false);
     EXPECT_NEAR(LevelAfter(1).first, 0.25f, 1e-4);
     EXPECT_NEAR(LevelAfter(kSecond / 2 - 1).first, 0.5f, 1e-6);
@@ -178,11 +178,11 @@ TEST_F(MixerTest, PausedOutputRendersSilenceAndHoldsEverything)
     m_mixer.ChannelSlideAttributes(channel, kSlideToStop, 100);
     m_mixer.Pause();
     EXPECT_TRUE(Silent(Render(kSecond)));
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Playing);
     m_mixer.Start();
     EXPECT_NEAR(LevelAfter(kSecond / 20).first, 0.25f, 1e-4);
     Render(kSecond / 20);
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Stopped);
 }
 
 TEST_F(MixerTest, SampleLoopsOrEndsAndResumesWhereItWas)
@@ -200,7 +200,7 @@ TEST_F(MixerTest, SampleLoopsOrEndsAndResumesWhereItWas)
             const float expected = loop || i < 100 ? ramp[i % 100] / 32768.0f : 0.0f;
             ASSERT_NEAR(out[2 * i], expected, 1e-6) << i;
         }
-        EXPECT_EQ(m_mixer.ChannelIsActive(channel), loop ? ChannelActivity::Playing : ChannelActivity::Stopped);
+        EXPECT_EQ(m_mixer.ChannelIsActive(channel), loop ? TChannelActivity::Playing : TChannelActivity::Stopped);
 
         // Stopped in the middle, it goes on from there; restarted, from the start; a sample
         // that had ended starts again.
@@ -227,8 +227,8 @@ TEST_F(MixerTest, PlaybackLimitReusesStoppedChannelsAndRefusesWhenAllAreBusy)
 
     // Both busy: no channel, and neither playing one is cut off.
     EXPECT_EQ(m_mixer.SampleGetChannel(sample), kNoAudioHandle);
-    EXPECT_EQ(m_mixer.ChannelIsActive(first), ChannelActivity::Playing);
-    EXPECT_EQ(m_mixer.ChannelIsActive(second), ChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(first), TChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(second), TChannelActivity::Playing);
 
     // A stopped playback is taken again (a paused one counts as busy), and its old handle
     // goes stale.
@@ -236,9 +236,9 @@ TEST_F(MixerTest, PlaybackLimitReusesStoppedChannelsAndRefusesWhenAllAreBusy)
     m_mixer.ChannelStop(first);
     const AudioHandle third = m_mixer.SampleGetChannel(sample);
     ASSERT_NE(third, kNoAudioHandle);
-    EXPECT_EQ(m_mixer.ChannelIsActive(second), ChannelActivity::Paused);
+    EXPECT_EQ(m_mixer.ChannelIsActive(second), TChannelActivity::Paused);
     m_mixer.ChannelPlay(first, true); // stale: nothing
-    EXPECT_EQ(m_mixer.ChannelIsActive(third), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(third), TChannelActivity::Stopped);
     m_mixer.ChannelPlay(third, true);
     m_mixer.ChannelPlay(second, false);
     EXPECT_NEAR(LevelAfter(16).first, 1.0f, 1e-6);
@@ -250,7 +250,7 @@ TEST_F(MixerTest, PlaybackLimitBelowOneCountsAsOne)
     const AudioHandle first = m_mixer.SampleGetChannel(sample);
     m_mixer.ChannelPlay(first, true);
     EXPECT_EQ(m_mixer.SampleGetChannel(sample), kNoAudioHandle);
-    EXPECT_EQ(m_mixer.ChannelIsActive(first), ChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(first), TChannelActivity::Playing);
 }
 
 TEST_F(MixerTest, StaleAndWrongKindHandlesAreHarmless)
@@ -275,8 +275,8 @@ TEST_F(MixerTest, StaleAndWrongKindHandlesAreHarmless)
         {"sample used as a channel", sample},
         {"channel of a freed sample", freedChannel},
         {"freed sample", freedSample},
-        {"slot never made", MakeAudioHandle(AudioHandleKind::Channel, 1, 999)},
-        {"kind none", MakeAudioHandle(AudioHandleKind::None, 1, 0)},
+        {"slot never made", MakeAudioHandle(TAudioHandleKind::Channel, 1, 999)},
+        {"kind none", MakeAudioHandle(TAudioHandleKind::None, 1, 0)},
         {"all bits", 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
@@ -287,7 +287,7 @@ TEST_F(MixerTest, StaleAndWrongKindHandlesAreHarmless)
         m_mixer.ChannelStop(c.handle);
         m_mixer.ChannelPlay(c.handle, true);
         m_mixer.SampleStop(c.handle);
-        EXPECT_EQ(m_mixer.ChannelIsActive(c.handle), ChannelActivity::Stopped);
+        EXPECT_EQ(m_mixer.ChannelIsActive(c.handle), TChannelActivity::Stopped);
         if (c.handle != sample) {
             EXPECT_EQ(m_mixer.SampleGetChannel(c.handle), kNoAudioHandle);
         }
@@ -295,8 +295,8 @@ TEST_F(MixerTest, StaleAndWrongKindHandlesAreHarmless)
         if (c.handle != sample) m_mixer.SampleFree(c.handle);
     }
     EXPECT_EQ(m_mixer.SampleGetChannel(playing), kNoAudioHandle);
-    EXPECT_EQ(m_mixer.ChannelIsActive(playing), ChannelActivity::Playing);
-    EXPECT_EQ(m_mixer.ChannelIsActive(reloadedChannel), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(playing), TChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(reloadedChannel), TChannelActivity::Stopped);
     const auto [left, right] = LevelAfter(64);
     EXPECT_NEAR(left, 0.5f, 1e-6);
     EXPECT_NEAR(right, 0.5f, 1e-6);
@@ -313,8 +313,8 @@ TEST_F(MixerTest, SampleStopEndsEveryPlaybackOfThatSampleOnly)
     }
     m_mixer.ChannelPause(channels[1]);
     m_mixer.SampleStop(sample);
-    for (AudioHandle c : channels) EXPECT_EQ(m_mixer.ChannelIsActive(c), ChannelActivity::Stopped);
-    EXPECT_EQ(m_mixer.ChannelIsActive(other), ChannelActivity::Playing);
+    for (AudioHandle c : channels) EXPECT_EQ(m_mixer.ChannelIsActive(c), TChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(other), TChannelActivity::Playing);
     EXPECT_NEAR(LevelAfter(16).first, 0.5f, 1e-6);
 }
 
@@ -325,7 +325,7 @@ TEST_F(MixerTest, FreeMakesEveryHandleStale)
     m_mixer.ChannelPlay(channel, true);
     ASSERT_TRUE(m_mixer.Init());
     m_mixer.Free();
-    EXPECT_EQ(m_mixer.ChannelIsActive(channel), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(channel), TChannelActivity::Stopped);
     EXPECT_EQ(m_mixer.SampleGetChannel(sample), kNoAudioHandle);
     EXPECT_TRUE(Silent(Render(64)));
     // Usable again after a new start.
@@ -372,13 +372,13 @@ protected:
 
 TEST_F(MixerModuleTest, MusicIsItsOwnChannelAndLoopsForEver)
 {
-    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), TChannelActivity::Stopped);
     EXPECT_EQ(m_mixer.SampleGetChannel(m_music), kNoAudioHandle);
     m_mixer.ChannelPlay(m_music, true);
     const std::vector<float> out = Render(2 * kSecond); // fifty passes of the song
     EXPECT_GT(Peak(out, 0), 0.01f);
     EXPECT_GT(Peak(out, 2 * kSecond - kSecond / 10), 0.01f);
-    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), ChannelActivity::Playing);
+    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), TChannelActivity::Playing);
 }
 
 TEST_F(MixerModuleTest, RestartPlaysFromTheBeginningAgain)
@@ -402,12 +402,12 @@ TEST_F(MixerModuleTest, MusicTakesVolumePanSlidesAndStops)
 
     m_mixer.ChannelSlideAttributes(m_music, kSlideToStop, 200);
     Render(kSecond / 5);
-    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), TChannelActivity::Stopped);
     EXPECT_TRUE(Silent(Render(kSecond / 10)));
 
     m_mixer.MusicFree(m_music);
     m_mixer.ChannelPlay(m_music, true);
-    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), ChannelActivity::Stopped);
+    EXPECT_EQ(m_mixer.ChannelIsActive(m_music), TChannelActivity::Stopped);
     EXPECT_TRUE(Silent(Render(kSecond / 10)));
 }
 

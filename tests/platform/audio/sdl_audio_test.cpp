@@ -18,7 +18,7 @@ bool WaitUntilStopped(IAudioDevice& device, AudioHandle channel, std::chrono::mi
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (device.ChannelIsActive(channel) == ChannelActivity::Stopped) return true;
+        if (device.ChannelIsActive(channel) == TChannelActivity::Stopped) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -40,7 +40,7 @@ TEST(SdlAudioDeviceTest, CallbackPlaysSamplesAndPauseHoldsThem)
     device->Pause();
     device->ChannelPlay(channel, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(device->ChannelIsActive(channel), ChannelActivity::Playing);
+    EXPECT_EQ(device->ChannelIsActive(channel), TChannelActivity::Playing);
 
     device->Start();
     EXPECT_TRUE(WaitUntilStopped(*device, channel, std::chrono::seconds(5)));

@@ -68,7 +68,7 @@ void RunCase(const Case& c)
     cells.Bind(parser);
     try {
         parser.AddExpressions(c.text);
-    } catch (const ExprError& error) {
+    } catch (const TExprError& error) {
         EXPECT_EQ(c.outcome, Outcome::CompileFails) << error.what();
         EXPECT_EQ(parser.ExpressionCount(), 0);
         return;
@@ -77,7 +77,7 @@ void RunCase(const Case& c)
     float value = 0.0f;
     try {
         value = parser.EvaluateAll();
-    } catch (const ExprError& error) {
+    } catch (const TExprError& error) {
         EXPECT_EQ(c.outcome, Outcome::EvaluateFails) << error.what();
         return;
     }
@@ -387,14 +387,14 @@ TEST(ExpressionParserTest, CompileFailuresSayWhy)
         try {
             parser.AddExpressions(c.text);
             ADD_FAILURE() << c.text << " compiled";
-        } catch (const ExprError& error) {
+        } catch (const TExprError& error) {
             EXPECT_STREQ(error.what(), c.message) << c.text;
         }
     }
     // A refused line leaves pi as it was for the lines after it.
     {
         TExpressionParser parser;
-        EXPECT_THROW(parser.AddExpressions("pi := 3"), ExprError);
+        EXPECT_THROW(parser.AddExpressions("pi := 3"), TExprError);
         ASSERT_TRUE(parser.AddExpressions("pi * 2"));
         EXPECT_FLOAT_EQ(parser.EvaluateAll(), 2.0f * std::numbers::pi_v<float>);
     }
@@ -403,7 +403,7 @@ TEST(ExpressionParserTest, CompileFailuresSayWhy)
     try {
         parser.AddVariable("max", &cell);
         ADD_FAILURE() << "a variable replaced max";
-    } catch (const ExprError& error) {
+    } catch (const TExprError& error) {
         EXPECT_STREQ(error.what(), "Error in math expression: Cannot replace variable/function "
                                    "NFuntionArg doesn't match");
     }
@@ -469,7 +469,7 @@ TEST(ExpressionParserTest, GarbageFailsCleanly)
             parser.AddExpressions(text);
             ++compiled;
             parser.EvaluateAll();
-        } catch (const ExprError&) {
+        } catch (const TExprError&) {
         }
     }
     EXPECT_GT(compiled, 100); // the search did reach evaluation
@@ -516,10 +516,10 @@ TEST(ExpressionParserTest, GeneratedVariablesKeepTheirValues)
 TEST(ExpressionParserTest, FailedLineLeavesNoGeneratedVariable)
 {
     TExpressionParser parser;
-    EXPECT_THROW(parser.AddExpressions("kept + 1\nfresh 3"), ExprError);
+    EXPECT_THROW(parser.AddExpressions("kept + 1\nfresh 3"), TExprError);
     EXPECT_EQ(parser.FindWord("fresh"), nullptr);
     EXPECT_NE(parser.FindWord("kept"), nullptr); // made by a line that did compile
-    EXPECT_THROW(parser.AddExpression("other 3"), ExprError);
+    EXPECT_THROW(parser.AddExpression("other 3"), TExprError);
     EXPECT_EQ(parser.FindWord("other"), nullptr);
 }
 
@@ -534,7 +534,7 @@ TEST(ExpressionParserTest, AddExpressionAnswersIndexAndText)
     EXPECT_FLOAT_EQ(parser.Evaluate(0), 2.0f);
     EXPECT_FLOAT_EQ(parser.Evaluate(1), 6.0f);
     EXPECT_TRUE(std::isnan(parser.Evaluate(-1)));
-    EXPECT_THROW(parser.Evaluate(2), ExprError);
+    EXPECT_THROW(parser.Evaluate(2), TExprError);
     EXPECT_FALSE(parser.AddExpressions("// nothing\n\n"));
     parser.ClearExpressions();
     EXPECT_EQ(parser.GetExpressionText(), "");
@@ -545,7 +545,7 @@ TEST(ExpressionParserTest, FailingTextDropsEveryLine)
 {
     TExpressionParser parser;
     ASSERT_EQ(parser.AddExpression("1"), 0);
-    EXPECT_THROW(parser.AddExpressions("2\n3\n4 +"), ExprError);
+    EXPECT_THROW(parser.AddExpressions("2\n3\n4 +"), TExprError);
     EXPECT_EQ(parser.ExpressionCount(), 0);
 }
 
@@ -559,7 +559,7 @@ TEST(ExpressionParserTest, EvaluationStopsAtTheFailingOperation)
     parser.AddVariable("b", &b);
     parser.AddVariable("d", &divisor);
     ASSERT_TRUE(parser.AddExpressions("a := 1\nb := 1 / d\na := 2"));
-    EXPECT_THROW(parser.EvaluateAll(), ExprError);
+    EXPECT_THROW(parser.EvaluateAll(), TExprError);
     EXPECT_FLOAT_EQ(a, 1.0f);
     EXPECT_FLOAT_EQ(b, 0.0f);
     divisor = 4.0f;
@@ -572,7 +572,7 @@ TEST(ExpressionParserTest, WithoutFoldingConstantFaultsFailTheEvaluation)
     TExpressionParser parser;
     parser.SetOptimize(false);
     ASSERT_TRUE(parser.AddExpressions("1 / 0"));
-    EXPECT_THROW(parser.EvaluateAll(), ExprError);
+    EXPECT_THROW(parser.EvaluateAll(), TExprError);
     parser.ClearExpressions();
     ASSERT_TRUE(parser.AddExpressions("pos('b', 'abc') + ('x' = 'x')"));
     EXPECT_FLOAT_EQ(parser.EvaluateAll(), 3.0f);
@@ -593,10 +593,10 @@ TEST(ExpressionParserTest, ReplacingAWordRepointsCompiledLines)
     // A variable cannot take the place of a function of another argument count, nor an
     // operand in use the place of a function of none.
     float spare = 1.0f;
-    EXPECT_THROW(parser.AddVariable("max", &spare), ExprError);
+    EXPECT_THROW(parser.AddVariable("max", &spare), TExprError);
     EXPECT_NE(dynamic_cast<const TFunction*>(parser.FindWord("max")), nullptr);
     EXPECT_THROW(parser.AddWord(std::make_unique<TVaryingFunction>("w", "", nullptr, 0, 0, false)),
-                 ExprError);
+                 TExprError);
     EXPECT_FLOAT_EQ(parser.EvaluateAll(), 10.0f);
 
     // A variable without storage is known, but a line that names it does not compile, and a
@@ -607,11 +607,11 @@ TEST(ExpressionParserTest, ReplacingAWordRepointsCompiledLines)
         try {
             parser.AddExpression(line);
             ADD_FAILURE() << line << " compiled";
-        } catch (const ExprError& error) {
+        } catch (const TExprError& error) {
             EXPECT_NE(std::string(error.what()).find("variable v has no storage"), std::string::npos) << error.what();
         }
     }
-    EXPECT_THROW(parser.AddVariable("w", nullptr), ExprError);
+    EXPECT_THROW(parser.AddVariable("w", nullptr), TExprError);
     EXPECT_EQ(parser.ExpressionCount(), 1);
     EXPECT_FLOAT_EQ(parser.EvaluateAll(), 10.0f);
 }
@@ -619,7 +619,7 @@ TEST(ExpressionParserTest, ReplacingAWordRepointsCompiledLines)
 TEST(ExpressionParserTest, FunctionsTakeAtMostSixArguments)
 {
     EXPECT_NO_THROW(TFunction("six", "", nullptr, 6, 0, false));
-    EXPECT_THROW(TFunction("seven", "", nullptr, 7, 0, false), ExprError);
+    EXPECT_THROW(TFunction("seven", "", nullptr, 7, 0, false), TExprError);
 }
 
 TEST(ExpressionParserTest, SeparatorsGiveWayToEachOther)
@@ -642,7 +642,7 @@ TEST(ExpressionParserTest, SeparatorsGiveWayToEachOther)
     parser.SetArgSeparator(';');
     ASSERT_TRUE(parser.AddExpressions("max(1.5; 2) + ('b' in 'a,b')"));
     EXPECT_FLOAT_EQ(parser.EvaluateAll(), 3.0f);
-    EXPECT_THROW(parser.AddExpressions("max(1.5, 2)"), ExprError);
+    EXPECT_THROW(parser.AddExpressions("max(1.5, 2)"), TExprError);
 }
 
 TEST(ExpressionParserTest, MaxAndMinGiveTheFirstOfEqualArguments)

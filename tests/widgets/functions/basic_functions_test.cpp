@@ -127,7 +127,7 @@ TEST_P(FunctionFaultTest, FaultLeavesTheResultAndMakesTheFunctionIdle)
     function->SetName("mover");
     function->Calculate();
     EXPECT_EQ(function->GetResult(0), kU);
-    auto* own = dynamic_cast<func::TFunction*>(function.Get());
+    auto* own = dynamic_cast<TFunction*>(function.Get());
     ASSERT_TRUE(own);
     EXPECT_TRUE(own->IsIdle());
     ASSERT_EQ(log.Lines().size(), 1u);

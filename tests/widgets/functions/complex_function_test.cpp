@@ -192,7 +192,7 @@ TEST(ComplexFunctionTest, FunctionThatContainsItselfGoesIdleInsteadOfRecursing)
         outer->Prepare();
         outer->Calculate();
         inner->Calculate();
-        EXPECT_TRUE(dynamic_cast<func::TFunction*>(outer.Get())->IsIdle()) << type;
+        EXPECT_TRUE(dynamic_cast<TFunction*>(outer.Get())->IsIdle()) << type;
         EXPECT_TRUE(log.Contains("contains itself")) << type;
         outer->Detach();
         ReleaseAll(outer.Get()); // breaks the reference cycle

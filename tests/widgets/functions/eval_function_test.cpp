@@ -23,7 +23,7 @@ std::string Eval(std::string_view expression, std::string_view extraDefs = "")
            "<expression>" + std::string(expression) + "</expression></function>";
 }
 
-func::TEvalFunction& Own(const Ref<IFunction>& function) { return dynamic_cast<func::TEvalFunction&>(*function); }
+TEvalFunction& Own(const Ref<IFunction>& function) { return dynamic_cast<TEvalFunction&>(*function); }
 
 TEST(EvalFunctionTest, LinesAssignCellsByName)
 {
@@ -143,7 +143,7 @@ TEST(EvalFunctionTest, ACellWhoseDefIsGoneHasNoStorage)
     function->SetOwner(nullptr);
     function->Calculate();
     EXPECT_EQ(function->GetResult(0), 12.0f);
-    function->GetParamSpace()->GetParamDefs()->Delete(Variant("extra"));
+    function->GetParamSpace()->GetParamDefs()->Delete(TVariant("extra"));
     function->SetOwner(nullptr);
     EXPECT_TRUE(Own(function).IsIdle());
     EXPECT_TRUE(log.Contains("extra has no storage")) << (log.Lines().empty() ? "" : log.Lines()[0]);

@@ -90,8 +90,8 @@ TEST(PathFunctionTest, TimesBeyondThirtyTwoBitsStillMove)
     Ref<IPathFunction> once = LoadPath(PathXml("path_segment", PathDefs({0, 0, 100, 0, 1000, 0})));
     once->CalculateAt(int64_t{1} << 31);
     EXPECT_FLOAT_EQ(once->GetX(), 214748364.8f);
-    EXPECT_FALSE(dynamic_cast<func::TFunction*>(looped.Get())->IsIdle());
-    EXPECT_FALSE(dynamic_cast<func::TFunction*>(once.Get())->IsIdle());
+    EXPECT_FALSE(dynamic_cast<TFunction*>(looped.Get())->IsIdle());
+    EXPECT_FALSE(dynamic_cast<TFunction*>(once.Get())->IsIdle());
 }
 
 // The steps run in double: a square or product beyond the single range on the way is no fault
@@ -114,7 +114,7 @@ TEST(PathFunctionTest, LoopIsSavedOnlyWhenOn)
         Ref<IHierStorageRoot> saved = NewStorage("function");
         ASSERT_TRUE(SaveToElement(path.Get(), Query<IHierStorage>(saved).Get()));
         EXPECT_EQ(saved->SaveToText().find("loop=\"yes\"") != std::string::npos, loop);
-        EXPECT_EQ(dynamic_cast<func::TAbstractPathFunction&>(*LoadFunction(saved->SaveToText())).GetLoop(), loop);
+        EXPECT_EQ(dynamic_cast<TAbstractPathFunction&>(*LoadFunction(saved->SaveToText())).GetLoop(), loop);
     }
 }
 
@@ -331,7 +331,7 @@ TEST(PathFunctionTest, FaultsMakeThePathIdle)
         if (c.time == 0) path->SetInput(0, 1e20f), path->Calculate();
         else path->CalculateAt(c.time);
         EXPECT_EQ(path->GetX(), 777.0f) << c.what;
-        EXPECT_TRUE(dynamic_cast<func::TFunction*>(path.Get())->IsIdle()) << c.what;
+        EXPECT_TRUE(dynamic_cast<TFunction*>(path.Get())->IsIdle()) << c.what;
         EXPECT_TRUE(log.Contains(c.logged)) << c.what;
         EXPECT_EQ(log.Lines().size(), 1u) << c.what;
     }

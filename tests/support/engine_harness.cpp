@@ -1,14 +1,13 @@
-#include "engine_harness.h"
+#include "support/engine_harness.h"
 
 #include <cstdlib>
 #include <fstream>
 
+#include "app/startup.h"
 #include "engine/services/attributes.h"
 #include "engine/services/product.h"
-#include "engine/services/services_module.h"
 #include "engine/storage/app_path.h"
 #include "engine/storage/cipher.h"
-#include "engine/storage/data_path.h"
 
 namespace glint::test {
 
@@ -68,57 +67,13 @@ bool TTestGame::EndFrame()
     return true;
 }
 
-// --- test resources -------------------------------------------------------------------------
-
-void TTestSoundResource::LoadFromStorage(IHierStorage* element)
-{
-    TResource::LoadFromStorage(element);
-    m_maxPlaybacks = ReadIntAttr(element, "maxplaybacks", 0);
-    m_masterVolume = ReadIntAttr(element, "master_volume", 100);
-}
-
-void TTestSoundResource::LoadData()
-{
-    TResource::LoadData();
-    if (m_sample == kNoAudioHandle && GetOwner())
-        m_sample = GetOwner()->LoadSample(GetFile(), m_maxPlaybacks > 0 ? m_maxPlaybacks : 1, false);
-}
-
-void TTestSoundResource::UnloadData()
-{
-    if (m_sample != kNoAudioHandle && GetOwner()) GetOwner()->FreeSample(m_sample);
-    m_sample = kNoAudioHandle;
-    TResource::UnloadData();
-}
-
-void TTestMusicResource::LoadFromStorage(IHierStorage* element)
-{
-    TResource::LoadFromStorage(element);
-    m_format = ReadEnumAttr(element, "format", "mo3/ogg", 0);
-}
-
-void TTestMusicResource::LoadData()
-{
-    TResource::LoadData();
-    if (m_handle != kNoAudioHandle || !GetOwner()) return;
-    if (m_format == 0) m_handle = GetOwner()->LoadMusic(GetFile());
-    else m_handle = GetOwner()->LoadSampleChannel(GetFile(), m_sample);
-}
-
-void TTestMusicResource::UnloadData()
-{
-    if (GetOwner()) {
-        if (m_format == 0 && m_handle != kNoAudioHandle) GetOwner()->FreeMusic(m_handle);
-        if (m_format == 1 && m_sample != kNoAudioHandle) GetOwner()->FreeSample(m_sample);
-    }
-    m_handle = kNoAudioHandle;
-    m_sample = kNoAudioHandle;
-    TResource::UnloadData();
-}
-
 // --- the fixture ----------------------------------------------------------------------------
 
-EngineTest::EngineTest() : m_app(m_temp.Path() / "app")
+EngineTest::EngineTest() : EngineTest(std::filesystem::path()) {}
+
+EngineTest::EngineTest(std::filesystem::path programFolder)
+    : m_app(programFolder.empty() ? m_temp.Path() / "app" : std::move(programFolder)),
+      m_modules(MakeProgramModules({[this] { return MakeWindow(); }, [this] { return MakeAudioDevice(); }, {}}))
 {
     std::filesystem::create_directories(m_app);
     std::error_code error;
@@ -128,35 +83,19 @@ EngineTest::EngineTest() : m_app(m_temp.Path() / "app")
     if (xdg) m_oldXdg = xdg;
     setenv("XDG_DATA_HOME", (m_temp.Path() / "user").c_str(), 1);
     SetAppPath(m_app.string());
-    StartServices();
-
-    m_keys.push_back(ScopedTypeKey::Of<TTestGame>("TestGame"));
-    m_keys.push_back(ScopedTypeKey::Of<TNotAGame>("NotAGame"));
-    m_keys.push_back(ScopedTypeKey::Of<TTestSoundResource>("TestSoundResource"));
-    m_keys.push_back(ScopedTypeKey::Of<TTestMusicResource>("TestMusicResource"));
-
-    SetPlatformWindowFactory([this]() -> std::unique_ptr<IPlatformWindow> {
-        auto window = std::make_unique<THeadlessWindow>(m_startTicks);
-        m_window = window.get();
-        return window;
-    });
-    SetAudioDeviceFactory([this]() -> std::unique_ptr<IAudioDevice> {
-        if (!m_withAudio) return nullptr;
-        auto device = std::make_unique<RecordingAudioDevice>();
-        device->SetInitResult(m_audioStarts);
-        m_audio = device.get();
-        return device;
-    });
+    // A fixture folder is a program folder: the start-up loads its default language file.
+    if (m_app == m_temp.Path() / "app")
+        WriteFile("lang/default.lng", R"(<language id="en" name="English"><strings/></language>)");
+    m_modules.Start();
+    m_gameKey.emplace(TScopedTypeKey::Of<TTestGame>());
 }
 
 EngineTest::~EngineTest()
 {
     if (m_engine) m_engine->Finalize();
     m_engine.Reset();
-    SetPlatformWindowFactory({});
-    SetAudioDeviceFactory({});
-    EndServices();
-    FreeCachedReader();
+    m_gameKey.reset();
+    m_modules.End();
     SetAppPath("");
     if (m_hadXdg) setenv("XDG_DATA_HOME", m_oldXdg.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
@@ -164,9 +103,25 @@ EngineTest::~EngineTest()
     std::filesystem::current_path(m_oldFolder, error);
 }
 
+std::unique_ptr<IPlatformWindow> EngineTest::MakeWindow()
+{
+    auto window = std::make_unique<THeadlessWindow>(m_startTicks);
+    m_window = window.get();
+    return window;
+}
+
+std::unique_ptr<IAudioDevice> EngineTest::MakeAudioDevice()
+{
+    if (!m_withAudio) return nullptr;
+    auto device = std::make_unique<TRecordingAudioDevice>();
+    device->SetInitResult(m_audioStarts);
+    m_audio = device.get();
+    return device;
+}
+
 std::string EngineTest::Encipher(const std::string& plain) const
 {
-    return TCipher_Xtea(product::kEngineDataKey).Code(plain, TCipher::kEncipher, TCipher::kHexFormat);
+    return TCipher_Xtea(kEngineDataKey).Code(plain, TCipher::kEncipher, TCipher::kHexFormat);
 }
 
 void EngineTest::WriteFile(const std::string& relative, const std::string& bytes) const
@@ -239,17 +194,17 @@ std::vector<std::string> EngineTest::SessionLines() const
     return lines;
 }
 
-std::vector<AudioCall> EngineTest::ChannelCalls() const
+std::vector<TAudioCall> EngineTest::ChannelCalls() const
 {
-    std::vector<AudioCall> calls;
-    for (const AudioCall& call : m_audio->Calls()) {
+    std::vector<TAudioCall> calls;
+    for (const TAudioCall& call : m_audio->Calls()) {
         switch (call.op) {
-        case AudioOp::ChannelSetAttributes:
-        case AudioOp::ChannelSlideAttributes:
-        case AudioOp::ChannelPlay:
-        case AudioOp::ChannelPause:
-        case AudioOp::ChannelStop:
-        case AudioOp::SampleStop:
+        case TAudioOp::ChannelSetAttributes:
+        case TAudioOp::ChannelSlideAttributes:
+        case TAudioOp::ChannelPlay:
+        case TAudioOp::ChannelPause:
+        case TAudioOp::ChannelStop:
+        case TAudioOp::SampleStop:
             calls.push_back(call);
             break;
         default:

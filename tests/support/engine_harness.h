@@ -1,13 +1,15 @@
-// The real engine on the headless platform: a fixture program folder (SetAppPath) with an
-// enciphered game description naming a small game of the tests' own, a private user data
-// folder, a headless window with a manual clock and a recording audio device, and small
-// sound and music resource classes that load through the engine's audio loaders.
+// The end-to-end harness: the program's own module list (MakeProgramModules) started on the
+// headless platform, then the real engine: a fixture program folder (or the one the build
+// assembles) with an enciphered game description naming a recording game of the tests' own,
+// a private user data folder, a headless window with a manual clock and a recording audio
+// device. Every end-to-end test links it (glint_test_harness).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/core/resource.h"
+#include "engine/foundation/modules.h"
 #include "engine/foundation/registry.h"
+#include "engine/services/persist.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_window.h"
 #include "support/log_capture.h"
@@ -42,6 +45,8 @@ struct TGameMouse {
 // test's hooks.
 class TTestGame : public TPersistObject, public virtual IGame {
 public:
+    static constexpr std::string_view kTypeKey = "TestGame";
+
     void LoadFromStorage(IHierStorage* element) override;
 
     void InitGame(IEngine* engine) override;
@@ -73,46 +78,14 @@ public:
     std::function<void(TTestGame&, ISurface&)> onDraw;
 };
 
-// A root object that is not a game.
-class TNotAGame : public TPersistObject {};
-
-// "maxplaybacks" and "master_volume"; the sample loads through the owner.
-class TTestSoundResource : public TResource, public virtual ISoundResource {
-public:
-    void LoadFromStorage(IHierStorage* element) override;
-    void LoadData() override;
-    void UnloadData() override;
-    AudioHandle GetSample() override { return m_sample; }
-    int GetMasterVolume() override { return m_masterVolume; }
-    void SelectMember() override {}
-
-private:
-    int m_maxPlaybacks = 0;
-    int m_masterVolume = 100;
-    AudioHandle m_sample = kNoAudioHandle;
-};
-
-// "format" "/mo3/ogg": module music, or a looping sample channel.
-class TTestMusicResource : public TResource, public virtual IMusicResource {
-public:
-    void LoadFromStorage(IHierStorage* element) override;
-    void LoadData() override;
-    void UnloadData() override;
-    AudioHandle GetHandle() override { return m_handle; }
-    int GetFormat() override { return m_format; }
-    void SelectMember() override {}
-
-private:
-    int m_format = 0;
-    AudioHandle m_handle = kNoAudioHandle;
-    AudioHandle m_sample = kNoAudioHandle;
-};
-
 class EngineTest : public ::testing::Test {
 protected:
     static constexpr char kGameFile[] = "data\\ini\\glintmarsh.ini";
 
+    // A fresh fixture program folder.
     EngineTest();
+    // An existing program folder, only read.
+    explicit EngineTest(std::filesystem::path programFolder);
     ~EngineTest() override;
 
     // The game description, enciphered with the engine data key (or as it is).
@@ -133,27 +106,32 @@ protected:
     TEngine& Engine() { return *m_engine; }
     TTestGame& Game();
     THeadlessWindow& Window() { return *m_window; }
-    RecordingAudioDevice& Audio() { return *m_audio; }
+    TRecordingAudioDevice& Audio() { return *m_audio; }
     // The "session" lines of the statistics log.
     std::vector<std::string> SessionLines() const;
     // The device calls that act on channels (no activity tests, no channel requests).
-    std::vector<AudioCall> ChannelCalls() const;
+    std::vector<TAudioCall> ChannelCalls() const;
 
     TempDir m_temp;
     std::filesystem::path m_app; // the program folder
     LogCapture m_log;
+    TModuleSequence m_modules;
     Ref<TEngine> m_engine;
     THeadlessWindow* m_window = nullptr;       // owned by the engine
-    RecordingAudioDevice* m_audio = nullptr;   // owned by the engine's audio
+    TRecordingAudioDevice* m_audio = nullptr;   // owned by the engine's audio
     std::uint32_t m_startTicks = 1000;
     bool m_withAudio = true;
     bool m_audioStarts = true;
 
 private:
+    // The headless platform; tests change what it makes through the members above.
+    std::unique_ptr<IPlatformWindow> MakeWindow();
+    std::unique_ptr<IAudioDevice> MakeAudioDevice();
+
     std::filesystem::path m_oldFolder;
     std::string m_oldXdg;
     bool m_hadXdg = false;
-    std::vector<ScopedTypeKey> m_keys;
+    std::optional<TScopedTypeKey> m_gameKey;
 };
 
 } // namespace glint::test

@@ -1,0 +1,39 @@
+#include "app/startup.h"
+
+#include "engine/core/engine_module.h"
+#include "engine/foundation/registry.h"
+#include "engine/services/product.h"
+#include "engine/services/services_module.h"
+#include "game/records/high_scores.h"
+#include "widgets/functions/function_registry.h"
+
+namespace glint {
+
+TModuleSequence MakeProgramModules(const TPlatformSetup& platform)
+{
+    return TModuleSequence({
+        {"registry", nullptr, ClearRegistry},
+        // Type keys, one registration function per subsystem, lower layers first.
+        {"engine classes", RegisterEngineClasses, nullptr},
+        {"widget classes", RegisterFunctionClasses, nullptr},
+        // The game framework's and the puzzle's registration functions follow here.
+        {"platform",
+         [platform] {
+             SetProgramResources(platform.resources);
+             SetPlatformWindowFactory(platform.window);
+             SetAudioDeviceFactory(platform.audio);
+         },
+         [] {
+             SetAudioDeviceFactory({});
+             SetPlatformWindowFactory({});
+             SetProgramResources({});
+         }},
+        {"services", StartServices, EndServices},
+        {"engine routines", StartEngineRoutines, nullptr},
+        {"product values", TranslateProductTexts, nullptr},
+        // Every run names its high-score records from Record1 again.
+        {"game records", ResetRecordNumbers, nullptr},
+    });
+}
+
+} // namespace glint
