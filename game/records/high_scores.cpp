@@ -184,7 +184,7 @@ bool TRecordTable::SubmitRecord(IParamCollection* params)
         m_lastAdded = m_records->IndexOf(record->GetName());
         return moved;
     }
-    (void)AddRecord(params);
+    AddRecord(params);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     // fileName, key (as the user store takes it, "" for plain XML) and rootName must outlive
     // the object (the product's constants). load walks a document's root element, and may
     // raise TEngineError; save fills a new document's root element.
+    // NOTE: the walks go through LoadFromStorage, never Load: a player's file is data, and an
+    // "_outstorage" in it must not make the next save write wherever the file names.
     TPlayersFile(std::string_view fileName, std::string_view key, std::string_view rootName, Walk load, Walk save)
         : m_fileName(fileName), m_key(key), m_rootName(rootName), m_load(std::move(load)), m_save(std::move(save))
     {

@@ -163,6 +163,21 @@ TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
     EXPECT_FALSE(unnamed->GetCurrentProfile());
 }
 
+TEST_F(UserProfilesTest, AStorageFileNamedInThePlayersFileIsNeverWritten)
+{
+    WriteUserFile("users.dat", Enciphered("<userprofiles _outstorage=\"file=%apppath%root.xml\">"
+                                          "<userprofile name=\"Ann\" _outstorage=\"file=%apppath%ann.xml\"/>"
+                                          "</userprofiles>",
+                                          kProfileKey));
+    m_profiles->LoadProfiles();
+    ASSERT_EQ(Names(*m_profiles), "Ann");
+    ASSERT_TRUE(m_profiles->SaveProfiles());
+    EXPECT_FALSE(fs::exists(fs::path(ProgramFolder()) / "root.xml"));
+    EXPECT_FALSE(fs::exists(fs::path(ProgramFolder()) / "ann.xml"));
+    EXPECT_EQ(Deciphered(m_temp.Read("TolvaGames/glintmarsh/users.dat"), kProfileKey),
+              "<userprofiles><userprofile name=\"Ann\"><params/></userprofile></userprofiles>");
+}
+
 TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
 {
     WriteUserFile("users.dat", Enciphered("<userprofiles><unclosed", kProfileKey));
@@ -170,8 +185,7 @@ TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
     EXPECT_FALSE(fs::exists(UserFile("users.dat")));
-    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/users.dat.bad"),
-              Enciphered("<userprofiles><unclosed", kProfileKey));
+    EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/users.dat.bad"), Enciphered("<userprofiles><unclosed", kProfileKey));
 
     m_profiles->FindOrCreateProfile("Ann");
     ASSERT_TRUE(m_profiles->SaveProfiles());
@@ -193,8 +207,7 @@ TEST_F(UserProfilesTest, AFileThatCannotBeReadIsNotSavedOver)
 
 TEST_F(UserProfilesTest, TheProgramFolderIsNeverRead)
 {
-    WriteProgramFile("users.dat",
-                     Enciphered("<userprofiles><userprofile name=\"Ann\"/></userprofiles>", kProfileKey));
+    WriteProgramFile("users.dat", Enciphered("<userprofiles><userprofile name=\"Ann\"/></userprofiles>", kProfileKey));
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
 }
