@@ -20,10 +20,10 @@ namespace {
 
 using namespace glint;
 
-constexpr char kHighScoreTables[] = "\\record_table={name=kingdom\\max_records=10\\record_structure="
+constexpr char kTablesOfScores[] = "\\record_table={name=kingdom\\max_records=10\\record_structure="
                                     "{param=Score\\param=Player\\param=Level\\param=Const}}"
                                     "\\record_table={name=daily\\max_records=3\\record_structure={param=Score}}";
-constexpr char kLevelRecordTables[] = "\\level_record_table={name=best}\\level_record_table={name=fast}";
+constexpr char kTablesOfLevels[] = "\\level_record_table={name=best}\\level_record_table={name=fast}";
 
 Ref<IHierStorage> Parse(std::string_view text)
 {
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    CheckRoundTrip<THighScores>(kHighScoreTables, text);
+    CheckRoundTrip<THighScores>(kTablesOfScores, text);
     CheckRoundTrip<TUserProfileCollection>("", text);
-    CheckRoundTrip<TLevelRecords>(kLevelRecordTables, text);
+    CheckRoundTrip<TLevelRecords>(kTablesOfLevels, text);
     return 0;
 }
