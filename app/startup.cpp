@@ -4,6 +4,7 @@
 #include "engine/foundation/registry.h"
 #include "engine/services/product.h"
 #include "engine/services/services_module.h"
+#include "game/records/high_scores.h"
 #include "widgets/core/widgets_module.h"
 #include "widgets/functions/function_registry.h"
 
@@ -32,6 +33,8 @@ TModuleSequence MakeProgramModules(const TPlatformSetup& platform)
         {"services", StartServices, EndServices},
         {"engine routines", StartEngineRoutines, nullptr},
         {"product values", TranslateProductTexts, nullptr},
+        // Every run names its high-score records from Record1 again.
+        {"game records", ResetRecordNumbers, nullptr},
     });
 }
 
