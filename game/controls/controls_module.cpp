@@ -4,7 +4,12 @@
 #include "game/controls/button_control.h"
 #include "game/controls/check_box_control.h"
 #include "game/controls/control_widget.h"
+#include "game/controls/high_scores_grid_control.h"
 #include "game/controls/label_control.h"
+#include "game/controls/list_box_control.h"
+#include "game/controls/num_label_control.h"
+#include "game/controls/sequence_control.h"
+#include "game/controls/track_bar_control.h"
 
 namespace glint {
 
@@ -14,6 +19,11 @@ void RegisterControlClasses()
     RegisterTypeKey<TButtonControl>();
     RegisterTypeKey<TLabelControl>();
     RegisterTypeKey<TCheckBoxControl>();
+    RegisterTypeKey<TListBoxControl>();
+    RegisterTypeKey<TTrackBarControl>();
+    RegisterTypeKey<TNumLabelControl>();
+    RegisterTypeKey<THighScoresGridControl>();
+    RegisterTypeKey<TSequenceControl>();
 }
 
 } // namespace glint

@@ -8,9 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
+#include "engine/foundation/convert.h"
 #include "game/controls/button_control.h"
 #include "game/controls/check_box_control.h"
+#include "engine/services/params.h"
+#include "game/controls/high_scores_grid_control.h"
 #include "game/controls/label_control.h"
+#include "game/controls/list_box_control.h"
+#include "game/controls/num_label_control.h"
+#include "game/controls/sequence_control.h"
+#include "game/controls/track_bar_control.h"
+#include "game/records/high_scores.h"
 #include "widgets/support/dirty_checker.h"
 #include "widgets/support/scene_sprite.h"
 
@@ -24,29 +32,47 @@ uint32_t RandomColour(TSceneRandom& random)
     return (Uniform(random, 0, 1) ? 0xFF000000u : 0x80000000u) | static_cast<uint32_t>(Uniform(random, 0, 0xFFFFFF));
 }
 
-// A control of the type with one box per image name, each inside the control's rectangle.
+// A box of that type and name inside a rectangle of that size, shown or not.
+std::string BoxXml(TSceneRandom& random, const char* type, const char* name, int32_t width, int32_t height, bool shown)
+{
+    const int32_t w = Uniform(random, 1, width);
+    const int32_t h = Uniform(random, 1, height);
+    return std::string("<widget type=\"") + type + "\" transparentlevel=\"255\" name=\"" + name + "\" width=\"" +
+           std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" anchor_left=\"" +
+           std::to_string(Uniform(random, 0, width - w)) + "\" anchor_top=\"" + std::to_string(Uniform(random, 0, height - h)) +
+           "\" color=\"" + std::to_string(static_cast<int32_t>(RandomColour(random))) + "\"" +
+           (shown ? " visible=\"yes\"" : "") + "/>";
+}
+
+// A control of the type with one box per image name, each inside the control's rectangle, and
+// the children given as XML.
 template <class C>
-Ref<C> MakeControl(TSceneRandom& random, std::initializer_list<const char*> images, bool shown)
+Ref<C> MakeControl(TSceneRandom& random, std::initializer_list<const char*> images, bool shown,
+                   std::string_view attributes = "", std::string_view children = "", int32_t width = 0,
+                   int32_t height = 0)
 {
     EnsureControlClasses();
     Ref<C> control = Create<C>();
-    const int32_t width = Uniform(random, 4, 24);
-    const int32_t height = Uniform(random, 4, 20);
+    if (width == 0) width = Uniform(random, 4, 24);
+    if (height == 0) height = Uniform(random, 4, 20);
     std::string xml = "<widget visible=\"yes\" transparentlevel=\"255\" mousestop=\"yes\" width=\"" + std::to_string(width) +
-                      "\" height=\"" + std::to_string(height) + "\"" + (Uniform(random, 0, 3) ? " enabled=\"yes\"" : "") +
-                      "><widgets>";
-    for (const char* image : images) {
-        const int32_t w = Uniform(random, 1, width);
-        const int32_t h = Uniform(random, 1, height);
-        xml += std::string("<widget type=\"scene_sprite\" transparentlevel=\"255\" name=\"") + image + "\" width=\"" +
-               std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" anchor_left=\"" +
-               std::to_string(Uniform(random, 0, width - w)) + "\" anchor_top=\"" +
-               std::to_string(Uniform(random, 0, height - h)) + "\" color=\"" +
-               std::to_string(static_cast<int32_t>(RandomColour(random))) + "\"" + (shown ? " visible=\"yes\"" : "") +
-               "/>";
-    }
+                      "\" height=\"" + std::to_string(height) + "\"" + (Uniform(random, 0, 3) ? " enabled=\"yes\" " : " ") +
+                      std::string(attributes) + "><widgets>" + std::string(children);
+    for (const char* image : images) xml += BoxXml(random, "scene_sprite", image, width, height, shown);
     control->LoadFromStorage(ParseStorage(xml + "</widgets></widget>").Get());
     return control;
+}
+
+Ref<TRecordTable> RandomTable(TSceneRandom& random)
+{
+    Ref<TRecordTable> table = Create<TRecordTable>("name=t\\max_records=4\\record_structure={param=Score\\param=Player}");
+    for (int i = Uniform(random, 0, 5); i > 0; --i) {
+        Ref<IParamCollection> params = NewParams();
+        params->SetValue("Player", TVariant("p" + std::to_string(i)));
+        params->SetValue("Score", TVariant(Uniform(random, 0, 99)));
+        (void)table->AddRecord(params.Get());
+    }
+    return table;
 }
 
 std::vector<TSceneKind> ControlKinds()
@@ -74,6 +100,100 @@ std::vector<TSceneKind> ControlKinds()
                      [](IWidget& widget, TSceneRandom& random) {
                          if (Uniform(random, 0, 1)) widget.SetEnabled(!widget.GetEnabled());
                          else widget.SetProperty("CheckBoxState", TVariant(!widget.GetProperty("CheckBoxState").Bool()));
+                     }});
+    kinds.push_back({"track bar",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         // The slider's two pictures share its corner and size, as the data draws them.
+                         const std::string size = "width=\"" + std::to_string(Uniform(random, 1, 8)) + "\" height=\"" +
+                                                  std::to_string(Uniform(random, 1, 12)) + "\"";
+                         const std::string slider =
+                             "<widget type=\"group_widget\" name=\"image_slider\" visible=\"yes\" transparentlevel=\"255\" "
+                             "z=\"1\"><widgets><widget type=\"scene_sprite\" name=\"image_slidernormal\" visible=\"yes\" "
+                             "transparentlevel=\"255\" color=\"$FFE0C040\" " + size + "/><widget type=\"scene_sprite\" "
+                             "name=\"image_sliderselected\" transparentlevel=\"255\" color=\"$FF40E0C0\" " + size +
+                             "/></widgets></widget>";
+                         Ref<TTrackBarControl> track =
+                             MakeControl<TTrackBarControl>(random, {"image_track"}, true, "max=\"10\"", slider, 24, 12);
+                         return track;
+                     },
+                     [](IWidget& widget, TSceneRandom& random) {
+                         auto& track = dynamic_cast<TTrackBarControl&>(widget);
+                         if (!track.GetSlider() || Uniform(random, 0, 1)) {
+                             track.SetPosition(Uniform(random, -2, 12));
+                             return;
+                         }
+                         // A drag as the mouse makes it: pressed on the slider, moved, released.
+                         const int32_t x = RoundHalfEven(track.GetLeft() + track.GetSlider()->GetAnchorLeft()) + 1;
+                         const int32_t y = RoundHalfEven(track.GetTop()) + 1;
+                         (void)track.MouseDown({x, y}, 0, 0);
+                         (void)track.MouseMove({x + Uniform(random, -30, 30), y}, 0);
+                         if (Uniform(random, 0, 1)) (void)track.MouseUp({x, y}, 0, 0);
+                         else track.CaptureLost();
+                     }});
+    kinds.push_back({"list box",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         Ref<TListBoxControl> list = MakeControl<TListBoxControl>(
+                             random, {}, false, "rowheight=\"4\" color=\"$FF2040C0\" selectedcolor=\"$FFF0E000\"",
+                             "<widget type=\"scene_sprite\" name=\"image_contentbox\" anchor_left=\"2\" anchor_top=\"2\" "
+                             "width=\"18\" height=\"16\"/>"
+                             "<widget type=\"test_stamp\" name=\"image_selectedbackground\" transparentlevel=\"255\" "
+                             "anchor_left=\"-1\" width=\"20\" height=\"4\" color=\"$8000FF00\"/>"
+                             "<widget type=\"test_stamp\" name=\"text\" transparentlevel=\"255\" width=\"18\" height=\"3\"/>"
+                             "<widget type=\"ButtonControl\" name=\"button_up\" width=\"2\" height=\"2\"/>"
+                             "<widget type=\"ButtonControl\" name=\"button_down\" width=\"2\" height=\"2\"/>",
+                             24, 20);
+                         for (int i = Uniform(random, 0, 6); i > 0; --i) (void)list->AddString("row", "");
+                         return list;
+                     },
+                     [](IWidget& widget, TSceneRandom& random) {
+                         auto& list = dynamic_cast<TListBoxControl&>(widget);
+                         switch (Uniform(random, 0, 4)) {
+                         case 0: (void)list.AddString("row", ""); break;
+                         case 1: list.DeleteString(TVariant(Uniform(random, 0, 5))); break;
+                         case 2: list.SetSelectedIndex(Uniform(random, 0, 5)); break;
+                         case 3:
+                             // A scroll button's click, as the button reports it.
+                             list.OnWidgetEvent(list.FindWidget(Uniform(random, 0, 1) ? "button_up" : "button_down").Get(),
+                                                1, 0);
+                             break;
+                         default: list.ClearStrings(); break;
+                         }
+                     }});
+    kinds.push_back({"sequence",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         return MakeControl<TSequenceControl>(random, {"a", "b", "c"}, true,
+                                                              Uniform(random, 0, 1) ? "step_duration_time=\"30\"" : "");
+                     },
+                     [](IWidget& widget, TSceneRandom&) {
+                         auto& sequence = dynamic_cast<TSequenceControl&>(widget);
+                         sequence.GoToStep(sequence.GetCurrentStep() + 1);
+                     }});
+    kinds.push_back({"number label",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         return MakeControl<TNumLabelControl>(
+                             random, {}, false, "maxincrementaldurationtime=\"60\"",
+                             "<widget type=\"test_stamp\" name=\"digits\" visible=\"yes\" transparentlevel=\"255\" "
+                             "width=\"4\" height=\"4\"/>");
+                     },
+                     [](IWidget& widget, TSceneRandom& random) {
+                         // The stamp shows the digits as a colour: each value its own picture.
+                         auto& label = dynamic_cast<TNumLabelControl&>(widget);
+                         label.SetTargetValue(Uniform(random, -500, 500));
+                     }});
+    kinds.push_back({"score grid",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         Ref<THighScoresGridControl> grid = MakeControl<THighScoresGridControl>(
+                             random, {}, false, "rowheight=\"4\" color=\"$FF60A0FF\" selectedcolor=\"$FFFF4000\"",
+                             "<widget type=\"test_stamp\" name=\"name\" width=\"8\" height=\"3\"/>"
+                             "<widget type=\"test_stamp\" name=\"score\" anchor_left=\"10\" width=\"6\" height=\"3\"/>",
+                             18, 16);
+                         grid->AddColumn("Player", "name");
+                         grid->AddColumn("Score", "score");
+                         grid->SetRecordTable(TVariant(Ref<IRecordTable>(RandomTable(random))));
+                         return grid;
+                     },
+                     [](IWidget& widget, TSceneRandom& random) {
+                         widget.SetProperty("recordtable", TVariant(Ref<IRecordTable>(RandomTable(random))));
                      }});
     return kinds;
 }

@@ -23,6 +23,38 @@ void EnsureControlClasses()
     RegisterWidgetClasses();
     RegisterControlClasses();
     RegisterSceneWidgets();
+    RegisterTypeKey<TStampWidget>();
+}
+
+const TWidgetProperties& TStampWidget::ClassProperties()
+{
+    using W = TStampWidget;
+    static const auto setText = [](W& w, const TVariant& v) {
+        w.text = v.ToText();
+        w.SetNeedRedraw(true);
+    };
+    static const TWidgetPropertyTable<W> table(
+        &TSceneSprite::ClassProperties(),
+        {
+            {"fillcolor", [](W& w) { return TVariant(static_cast<int32_t>(w.GetColour())); },
+             [](W& w, const TVariant& v) {
+                 if (const auto colour = v.ToInt()) w.Fill(static_cast<uint32_t>(*colour));
+             }},
+            {"text", [](W& w) { return TVariant(w.text); }, [](W& w, const TVariant& v) { setText(w, v); }},
+            {"text_utf8", [](W& w) { return TVariant(w.text); }, [](W& w, const TVariant& v) { setText(w, v); }},
+        });
+    return table;
+}
+
+void TStampWidget::Draw(ISurface* surface, int32_t x, int32_t y)
+{
+    draws.push_back({text, GetColour(), x, y});
+    TSceneSprite::Draw(surface, x, y);
+}
+
+std::ostream& operator<<(std::ostream& out, const TStampWidget::TDraw& draw)
+{
+    return out << "{" << draw.text << ", " << std::hex << draw.colour << std::dec << ", " << draw.x << ", " << draw.y << "}";
 }
 
 Ref<IWidget> LoadControlXml(std::string_view xml)

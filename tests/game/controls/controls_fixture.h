@@ -20,6 +20,7 @@
 #include "widgets/core/abstract_widget.h"
 #include "widgets/core/group_widget.h"
 #include "widgets/core/window.h"
+#include "widgets/support/scene_sprite.h"
 #include "widgets/support/test_screen.h"
 
 namespace glint::test {
@@ -38,6 +39,28 @@ Ref<W> LoadControl(std::string_view xml)
 Ref<IHierStorage> SaveWidget(TAbstractWidget& widget);
 // The attribute as text; nothing when it was not written.
 std::optional<std::string> Attribute(IHierStorage* element, std::string_view name);
+
+// A stand-in for a text widget stamped by the list box and the score grid: a box that takes
+// "fillcolor" as its colour, keeps "text" and "text_utf8", and writes every draw down.
+class TStampWidget : public TSceneSprite {
+public:
+    static constexpr std::string_view kTypeKey = "test_stamp";
+
+    struct TDraw {
+        std::string text;
+        uint32_t colour = 0;
+        int32_t x = 0, y = 0;
+        friend bool operator==(const TDraw&, const TDraw&) = default;
+    };
+
+    static const TWidgetProperties& ClassProperties();
+    const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
+    void Draw(ISurface* surface, int32_t x, int32_t y) override;
+
+    std::string text;
+    std::vector<TDraw> draws;
+};
+std::ostream& operator<<(std::ostream& out, const TStampWidget::TDraw& draw);
 
 class TControlEngine : public TEngine {
 public:
