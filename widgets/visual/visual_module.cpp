@@ -1,0 +1,21 @@
+#include "widgets/visual/visual_module.h"
+
+#include "engine/foundation/registry.h"
+#include "widgets/visual/move_widget.h"
+#include "widgets/visual/rect_widget.h"
+#include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/surface_widget.h"
+
+namespace glint {
+
+void RegisterVisualWidgetClasses()
+{
+    RegisterTypeKey<TSurfaceWidget>();
+    RegisterTypeKey<TLinkedSurfaceWidget>();
+    RegisterTypeKey<TReplicatorWidget>();
+    RegisterTypeKey<TRectWidget>();
+    RegisterTypeKey<TMoveWidget>();
+    RegisterTypeKey<TCircularMotionWidget>();
+}
+
+} // namespace glint
