@@ -1,6 +1,9 @@
 #include "widgets/visual/visual_module.h"
 
 #include "engine/foundation/registry.h"
+#include "widgets/visual/animation_widget.h"
+#include "widgets/visual/blink_widget.h"
+#include "widgets/visual/image_widget.h"
 #include "widgets/visual/move_widget.h"
 #include "widgets/visual/rect_widget.h"
 #include "widgets/visual/replicator_widget.h"
@@ -16,6 +19,9 @@ void RegisterVisualWidgetClasses()
     RegisterTypeKey<TRectWidget>();
     RegisterTypeKey<TMoveWidget>();
     RegisterTypeKey<TCircularMotionWidget>();
+    RegisterTypeKey<TImageWidget>();
+    RegisterTypeKey<TAnimationWidget>();
+    RegisterTypeKey<TBlinkWidget>();
 }
 
 } // namespace glint

@@ -2,6 +2,7 @@
 // random scene, redrawing only the reported dirty region gives the full redraw's pixels.
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
 #include "visual_fixture.h"
 #include "visual_scenes.h"
 
@@ -29,6 +30,16 @@ TEST(VisualDirtyTest, SurfaceAndMotionWidgets)
     EnsureVisualClasses();
     LogCapture quiet; // snapshots of groups that grew past the limits say so
     ExpectDirtyRedrawsMatch(SurfaceSceneKinds());
+}
+
+TEST(VisualDirtyTest, ImageAnimationAndBlinkWidgets)
+{
+    EnsureVisualClasses();
+    Ref<TEngine> engine = Create<TEngine>();
+    MakeSceneResources(*engine);
+    TDirtyCheckOptions options;
+    options.engine = engine.Get();
+    ExpectDirtyRedrawsMatch(ImageSceneKinds(), options);
 }
 
 } // namespace

@@ -14,4 +14,11 @@ namespace glint::test {
 // Surface, linked-surface, replicator, rect, move and circular-motion widgets.
 std::vector<TSceneKind> SurfaceSceneKinds();
 
+// The pictures the resource families draw: "scene_picture" (24 x 20, partly transparent) and
+// "scene_sheet" (a 48 x 24 sheet of 6 x 6 cells).
+void MakeSceneResources(IEngine& engine);
+
+// Image, animation and blink widgets over the scene's pictures (or a name nothing answers).
+std::vector<TSceneKind> ImageSceneKinds();
+
 } // namespace glint::test
