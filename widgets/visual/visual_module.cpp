@@ -8,6 +8,7 @@
 #include "widgets/visual/rect_widget.h"
 #include "widgets/visual/replicator_widget.h"
 #include "widgets/visual/surface_widget.h"
+#include "widgets/visual/text_widget.h"
 
 namespace glint {
 
@@ -22,6 +23,7 @@ void RegisterVisualWidgetClasses()
     RegisterTypeKey<TImageWidget>();
     RegisterTypeKey<TAnimationWidget>();
     RegisterTypeKey<TBlinkWidget>();
+    RegisterTypeKey<TTextWidget>();
 }
 
 } // namespace glint

@@ -42,5 +42,15 @@ TEST(VisualDirtyTest, ImageAnimationAndBlinkWidgets)
     ExpectDirtyRedrawsMatch(ImageSceneKinds(), options);
 }
 
+TEST(VisualDirtyTest, TextWidgets)
+{
+    EnsureVisualClasses();
+    Ref<TEngine> engine = Create<TEngine>();
+    MakeSceneResources(*engine);
+    TDirtyCheckOptions options;
+    options.engine = engine.Get();
+    ExpectDirtyRedrawsMatch(TextSceneKinds(), options);
+}
+
 } // namespace
 } // namespace glint::test
