@@ -202,13 +202,12 @@ void TStochasticParticleSystem::MoveParticle(TParticle& particle, int32_t dt)
                                RoundHalfEven(p->velocityY * age / 1000) + p->startY);
     if (p->lifetime <= 0) return;
     const double lifetime = p->lifetime;
-    uint32_t colour = 0;
-    for (const int shift : {24, 16, 8, 0}) {
+    const auto fade = [&](int shift) {
         const int32_t start = Channel(p->startColour, shift);
         const int32_t end = Channel(m_colorEnd, shift);
-        colour |= ToByte(int64_t{start} + RoundHalfEven((end - start) * age / lifetime)) << shift;
-    }
-    p->colour = colour;
+        return ToByte(int64_t{start} + RoundHalfEven((end - start) * age / lifetime)) << shift;
+    };
+    p->colour = fade(24) | fade(16) | fade(8) | fade(0);
 }
 
 void TStochasticParticleSystem::RemoveDeadParticles()
