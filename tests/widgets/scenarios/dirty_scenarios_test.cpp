@@ -3,9 +3,7 @@
 // targets and end among the core's widgets and the particle systems.
 #include <gtest/gtest.h>
 
-#include "engine/foundation/random.h"
 #include "widgets/core/core_fixture.h"
-#include "widgets/support/dirty_checker.h"
 #include "widgets/support/particle_kinds.h"
 
 namespace glint::test {
@@ -15,19 +13,12 @@ TEST(DirtyScenariosTest, DirtyRedrawEqualsFullRedrawWithScenarios)
 {
     EnsureWidgetClasses();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
-    for (TSceneKind& kind : ScenarioSceneKinds()) kinds.push_back(std::move(kind));
-    for (TSceneKind& kind : ScenarioSceneKinds()) kinds.push_back(std::move(kind)); // twice as often
+    for (int twice = 0; twice < 2; ++twice) // scenarios twice as often as the others
+        for (TSceneKind& kind : ScenarioSceneKinds()) kinds.push_back(std::move(kind));
     for (TSceneKind& kind : ParticleSceneKinds()) kinds.push_back(std::move(kind));
-    int dirtyFrames = 0;
-    int frames = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        Randomize(seed);
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed);
-        ASSERT_EQ(result.failure, "") << "seed " << seed;
-        frames += result.frames;
-        dirtyFrames += result.dirtyFrames;
-    }
-    EXPECT_GT(dirtyFrames, frames / 2);
+    const TSeededChecks checks = CheckSeededScenes(kinds, 1, 300);
+    EXPECT_EQ(checks.failure, "");
+    EXPECT_GT(checks.dirtyFrames, checks.frames / 2);
 }
 
 } // namespace

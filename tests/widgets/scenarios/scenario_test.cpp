@@ -39,6 +39,18 @@ protected:
     {
         scenario.SetProperty("widget", TVariant(Ref<IWidget>(target)));
     }
+
+    // A fade from 255 to 0 over 1000 ms that hides its target at the end, run to 500 ms.
+    TTransparentScenario* FadeHalfway(IWidget* target)
+    {
+        auto* scenario = Load<TTransparentScenario>(
+            R"(timetolive="1000" start_trans_level="255" end_trans_level="0" makeinvisible="yes")");
+        if (!scenario) return nullptr;
+        Aim(*scenario, target);
+        screen->Frame(500);
+        EXPECT_EQ(target->GetTransparentLevel(), 128);
+        return scenario;
+    }
 };
 
 TEST_F(ScenarioTest, AFadeFollowsTheClockAndGivesTheTargetItsLevelBackAtTheEnd)
@@ -75,12 +87,8 @@ TEST_F(ScenarioTest, AFadeFollowsTheClockAndGivesTheTargetItsLevelBackAtTheEnd)
 TEST_F(ScenarioTest, AFadeThatLandsOnItsTimeToLiveDiesAndItsRemovalRestoresTheTarget)
 {
     TSceneSprite* target = AddTarget("target", 200);
-    auto* scenario = Load<TTransparentScenario>(
-        R"(timetolive="1000" start_trans_level="255" end_trans_level="0" makeinvisible="yes")");
+    TTransparentScenario* scenario = FadeHalfway(target);
     ASSERT_NE(scenario, nullptr);
-    Aim(*scenario, target);
-    screen->Frame(500);
-    ASSERT_EQ(target->GetTransparentLevel(), 128);
     scenario->Update(500);
     EXPECT_TRUE(scenario->GetDead()) << "the clock's own end";
     EXPECT_EQ(target->GetTransparentLevel(), 128) << "no finish step yet";
@@ -189,12 +197,8 @@ TEST_F(ScenarioTest, ANewTargetLeavesTheOldOneInItsContainerWithItsOwnLevel)
 {
     TSceneSprite* first = AddTarget("first", 180);
     TSceneSprite* second = AddTarget("second", 90);
-    auto* scenario = Load<TTransparentScenario>(
-        R"(timetolive="1000" start_trans_level="255" end_trans_level="0" makeinvisible="yes")");
+    TTransparentScenario* scenario = FadeHalfway(first);
     ASSERT_NE(scenario, nullptr);
-    Aim(*scenario, first);
-    screen->Frame(500);
-    ASSERT_EQ(first->GetTransparentLevel(), 128);
 
     Aim(*scenario, second);
     EXPECT_EQ(first->GetTransparentLevel(), 180) << "its saved level back";

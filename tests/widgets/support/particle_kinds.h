@@ -4,6 +4,8 @@
 // draws replay when the program's generator is seeded before each scene.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dirty_checker.h"
@@ -12,5 +14,15 @@ namespace glint::test {
 
 std::vector<TSceneKind> ParticleSceneKinds();
 std::vector<TSceneKind> ScenarioSceneKinds();
+
+struct TSeededChecks {
+    std::string failure; // of the first scene that failed, with its seed; empty when none did
+    int frames = 0;
+    int dirtyFrames = 0;
+};
+
+// CheckDirtyRegions over the seeds first..last, the program's generator seeded alike before
+// each scene; it stops at the first failure.
+TSeededChecks CheckSeededScenes(const std::vector<TSceneKind>& kinds, uint32_t first, uint32_t last);
 
 } // namespace glint::test
