@@ -127,6 +127,8 @@ public:
         for (int frame = 1; frame <= m_options.frames; ++frame) {
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
+            // Taken before the frame: a widget that ends in it leaves its container then.
+            TouchAnimated();
             m_root->Advance(Uniform(m_random, 0, 40));
             InvalidateCaches();
             m_root->EndFrame(false, false);
@@ -238,6 +240,15 @@ private:
         }
         if (m_outermostCache) m_toInvalidate.emplace_back(m_outermostCache);
         m_outermostCache = nullptr;
+    }
+
+    void TouchAnimated()
+    {
+        for (const Ref<IWidget>& widget : m_widgets) {
+            const auto kind = m_kindOf.find(widget.Get());
+            if (kind != m_kindOf.end() && m_kinds[kind->second].animates && widget->GetOwner())
+                TouchInside(widget.Get());
+        }
     }
 
     void InvalidateCaches()

@@ -14,7 +14,8 @@
 //
 // A kind's make builds a visible widget (transparentlevel set) that fits the scene; its change,
 // when given, alters the widget the way the family's own code does at run time and reports it
-// as that code must (need-redraw, geometry-changed).
+// as that code must (need-redraw, geometry-changed). Kinds that draw random numbers from the
+// program's generator replay when the caller seeds it (Randomize) before each scene.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct TSceneKind {
     std::string name;
     std::function<Ref<IWidget>(TSceneRandom& random)> make;
     std::function<void(IWidget& widget, TSceneRandom& random)> change; // may be empty
+    // The widget changes itself (or a neighbour) as it advances: the caching groups around it
+    // are invalidated every frame, as the code that starts such widgets must do.
+    bool animates = false;
 };
 
 // Boxes of one colour and small pictures with partial alpha, in every blend mode, and boxes
