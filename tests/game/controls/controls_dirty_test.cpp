@@ -9,7 +9,10 @@
 
 #include "controls_fixture.h"
 #include "engine/foundation/convert.h"
+#include "engine/core/engine.h"
+#include "engine/core/messages.h"
 #include "game/controls/button_control.h"
+#include "game/controls/edit_control.h"
 #include "game/controls/check_box_control.h"
 #include "engine/services/params.h"
 #include "game/controls/high_scores_grid_control.h"
@@ -17,10 +20,13 @@
 #include "game/controls/list_box_control.h"
 #include "game/controls/num_label_control.h"
 #include "game/controls/sequence_control.h"
+#include "game/controls/text_visualization_control.h"
 #include "game/controls/track_bar_control.h"
 #include "game/records/high_scores.h"
 #include "widgets/support/dirty_checker.h"
 #include "widgets/support/scene_sprite.h"
+#include "widgets/support/test_resources.h"
+#include "widgets/core/window.h"
 
 namespace glint::test {
 namespace {
@@ -44,12 +50,12 @@ std::string BoxXml(TSceneRandom& random, const char* type, const char* name, int
            (shown ? " visible=\"yes\"" : "") + "/>";
 }
 
-// A control of the type with one box per image name, each inside the control's rectangle, and
-// the children given as XML.
+// A control of the type with one box per image name, each inside the control's rectangle, the
+// children given as XML and further elements after them.
 template <class C>
 Ref<C> MakeControl(TSceneRandom& random, std::initializer_list<const char*> images, bool shown,
                    std::string_view attributes = "", std::string_view children = "", int32_t width = 0,
-                   int32_t height = 0)
+                   int32_t height = 0, std::string_view elements = "")
 {
     EnsureControlClasses();
     Ref<C> control = Create<C>();
@@ -59,7 +65,7 @@ Ref<C> MakeControl(TSceneRandom& random, std::initializer_list<const char*> imag
                       "\" height=\"" + std::to_string(height) + "\"" + (Uniform(random, 0, 3) ? " enabled=\"yes\" " : " ") +
                       std::string(attributes) + "><widgets>" + std::string(children);
     for (const char* image : images) xml += BoxXml(random, "scene_sprite", image, width, height, shown);
-    control->LoadFromStorage(ParseStorage(xml + "</widgets></widget>").Get());
+    control->LoadFromStorage(ParseStorage(xml + "</widgets>" + std::string(elements) + "</widget>").Get());
     return control;
 }
 
@@ -167,7 +173,8 @@ std::vector<TSceneKind> ControlKinds()
                      [](IWidget& widget, TSceneRandom&) {
                          auto& sequence = dynamic_cast<TSequenceControl&>(widget);
                          sequence.GoToStep(sequence.GetCurrentStep() + 1);
-                     }});
+                     },
+                     true});
     kinds.push_back({"number label",
                      [](TSceneRandom& random) -> Ref<IWidget> {
                          return MakeControl<TNumLabelControl>(
@@ -179,7 +186,8 @@ std::vector<TSceneKind> ControlKinds()
                          // The stamp shows the digits as a colour: each value its own picture.
                          auto& label = dynamic_cast<TNumLabelControl&>(widget);
                          label.SetTargetValue(Uniform(random, -500, 500));
-                     }});
+                     },
+                     true});
     kinds.push_back({"score grid",
                      [](TSceneRandom& random) -> Ref<IWidget> {
                          Ref<THighScoresGridControl> grid = MakeControl<THighScoresGridControl>(
@@ -198,10 +206,84 @@ std::vector<TSceneKind> ControlKinds()
     return kinds;
 }
 
+// The controls that draw text, over a font of 3 x 5 cells.
+std::vector<TSceneKind> TextControlKinds()
+{
+    std::vector<TSceneKind> kinds = CoreSceneKinds();
+    kinds.push_back({"edit",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         return MakeControl<TEditControl>(
+                             random, {}, false, "tabstop=\"yes\" max=\"6\"",
+                             "<widget type=\"text_widget\" name=\"text\" visible=\"yes\" transparentlevel=\"255\" "
+                             "anchor_left=\"2\" anchor_top=\"2\" width=\"18\" height=\"5\" resourcename=\"font\"/>"
+                             "<widget type=\"scene_sprite\" name=\"cursor\" transparentlevel=\"255\" anchor_left=\"1\" "
+                             "anchor_top=\"1\" width=\"1\" height=\"7\" color=\"$FFFFFF00\"/>",
+                             24, 10);
+                     },
+                     [](IWidget& widget, TSceneRandom& random) {
+                         // Typing as the player does: focused, characters and caret keys.
+                         IWindow* window = widget.GetOwner() ? widget.GetOwner()->GetWindow() : nullptr;
+                         if (window && window->GetFocus().Get() != &widget) window->SetFocus(&widget);
+                         static constexpr char16_t kTyped[] = u"ABC ab\b";
+                         static constexpr uintptr_t kKeys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END};
+                         if (Uniform(random, 0, 2))
+                             (void)widget.KeyEvent(WM_CHAR, kTyped[Uniform(random, 0, 6)], 0);
+                         else
+                             (void)widget.KeyEvent(WM_KEYDOWN, kKeys[Uniform(random, 0, 3)], 0);
+                     }});
+    kinds.push_back({"text visualisation",
+                     [](TSceneRandom& random) -> Ref<IWidget> {
+                         const std::string delays = "startdelaytime=\"" + std::to_string(Uniform(random, 0, 30)) +
+                                                    "\" letterdelaytime=\"" + std::to_string(Uniform(random, 0, 20)) + "\"";
+                         Ref<TControlTextVizualization> viz = MakeControl<TControlTextVizualization>(
+                             random, {}, false, delays,
+                             "<widget type=\"group_widget\" name=\"letters_group\" transparentlevel=\"255\" z=\"1\"/>"
+                             "<widget type=\"text_widget\" name=\"a\" visible=\"yes\" transparentlevel=\"255\" "
+                             "width=\"18\" height=\"5\" resourcename=\"font\" text=\"AB Ca\"/>"
+                             "<widget type=\"text_widget\" name=\"b\" visible=\"yes\" transparentlevel=\"255\" "
+                             "anchor_top=\"6\" width=\"18\" height=\"5\" resourcename=\"font\" text=\"bA\"/>",
+                             20, 12,
+                             "<widgetfactories>"
+                             "<widgetfactory type=\"WidgetFactory\" name=\"vizualization_letter\"><widgetstring>"
+                             "<widget type=\"text_widget\" name=\"%name%\" visible=\"yes\" anchor_left=\"%anchor_left%\" "
+                             "anchor_top=\"%anchor_top%\" width=\"%width%\" height=\"%height%\" resourcename=\"font\"/>"
+                             "</widgetstring></widgetfactory>"
+                             "<widgetfactory type=\"WidgetFactory\" name=\"transparent_widget\"><widgetstring>"
+                             "<widget type=\"transparent_scenario\" name=\"%name%\" timetolive=\"40\" "
+                             "start_trans_level=\"0\" end_trans_level=\"255\"/>"
+                             "</widgetstring></widgetfactory></widgetfactories>");
+                         return viz;
+                     },
+                     [](IWidget& widget, TSceneRandom& random) {
+                         auto& viz = dynamic_cast<TControlTextVizualization&>(widget);
+                         if (Uniform(random, 0, 1)) viz.BuildLetters();
+                         else (void)viz.MouseUp({0, 0}, 0, 0);
+                     },
+                     true});
+    return kinds;
+}
+
 TEST(ControlsDirtyRegionTest, RedrawingTheDirtyRegionMatchesAFullRedraw)
 {
     const std::vector<TSceneKind> kinds = ControlKinds();
     for (uint32_t seed = 1; seed <= 300; ++seed) EXPECT_EQ(CheckDirtyRegions(kinds, seed).failure, "") << "seed " << seed;
+}
+
+TEST(ControlsDirtyRegionTest, TextControlsToo)
+{
+    EnsureControlClasses();
+    Ref<TEngine> engine = Create<TEngine>();
+    AddCellFont(*engine, "font", u"ABCab ", 3, 5);
+    TDirtyCheckOptions options;
+    options.engine = engine.Get();
+    const std::vector<TSceneKind> kinds = TextControlKinds();
+    int dirtyFrames = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed, options);
+        EXPECT_EQ(result.failure, "") << "seed " << seed;
+        dirtyFrames += result.dirtyFrames;
+    }
+    EXPECT_GT(dirtyFrames, 300 * 12);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "widgets/core/widgets_module.h"
 #include "widgets/functions/function_registry.h"
 #include "widgets/support/scene_sprite.h"
+#include "widgets/support/test_resources.h"
 
 namespace glint::test {
 
@@ -24,6 +25,7 @@ void EnsureControlClasses()
     RegisterControlClasses();
     RegisterSceneWidgets();
     RegisterTypeKey<TStampWidget>();
+    RegisterTestResources();
 }
 
 const TWidgetProperties& TStampWidget::ClassProperties()
