@@ -3,6 +3,7 @@
 #include "engine/foundation/registry.h"
 #include "widgets/core/group_widget.h"
 #include "widgets/core/widget_factory.h"
+#include "widgets/transform/transform_module.h"
 
 namespace glint {
 
@@ -10,6 +11,7 @@ void RegisterWidgetClasses()
 {
     RegisterTypeKey<TVisualGroupWidget>();
     RegisterTypeKey<TWidgetFactory>();
+    RegisterTransformWidgetClasses();
 }
 
 } // namespace glint
