@@ -3,6 +3,7 @@
 #include "engine/foundation/registry.h"
 #include "widgets/core/group_widget.h"
 #include "widgets/core/widget_factory.h"
+#include "widgets/effects/effects_module.h"
 #include "widgets/transform/transform_module.h"
 
 namespace glint {
@@ -12,6 +13,7 @@ void RegisterWidgetClasses()
     RegisterTypeKey<TVisualGroupWidget>();
     RegisterTypeKey<TWidgetFactory>();
     RegisterTransformWidgetClasses();
+    RegisterEffectWidgetClasses();
 }
 
 } // namespace glint
