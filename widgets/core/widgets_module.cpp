@@ -3,6 +3,8 @@
 #include "engine/foundation/registry.h"
 #include "widgets/core/group_widget.h"
 #include "widgets/core/widget_factory.h"
+#include "widgets/effects/effects_module.h"
+#include "widgets/transform/transform_module.h"
 #include "widgets/visual/visual_module.h"
 
 namespace glint {
@@ -12,6 +14,8 @@ void RegisterWidgetClasses()
     RegisterTypeKey<TVisualGroupWidget>();
     RegisterTypeKey<TWidgetFactory>();
     RegisterVisualWidgetClasses();
+    RegisterTransformWidgetClasses();
+    RegisterEffectWidgetClasses();
 }
 
 } // namespace glint

@@ -128,6 +128,7 @@ public:
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
             m_root->Advance(Uniform(m_random, 0, 40));
+            TouchAnimated();
             InvalidateCaches();
             m_root->EndFrame(false, false);
             const TRegion& region = m_back->GetDirtyRegion();
@@ -238,6 +239,16 @@ private:
         }
         if (m_outermostCache) m_toInvalidate.emplace_back(m_outermostCache);
         m_outermostCache = nullptr;
+    }
+
+    // Widgets that change by themselves as their clocks run are inside caching groups that
+    // their code (or data) invalidates, as every change inside a cache must be.
+    void TouchAnimated()
+    {
+        for (const Ref<IWidget>& widget : m_widgets) {
+            const auto kind = m_kindOf.find(widget.Get());
+            if (kind != m_kindOf.end() && m_kinds[kind->second].animated && widget->GetOwner()) TouchInside(widget.Get());
+        }
     }
 
     void InvalidateCaches()
