@@ -2,6 +2,7 @@
 
 #include "engine/foundation/registry.h"
 #include "game/core/game.h"
+#include "game/core/game_screen.h"
 #include "game/core/resource_files.h"
 
 namespace glint {
@@ -9,6 +10,7 @@ namespace glint {
 void RegisterGameClasses()
 {
     RegisterTypeKey<TGame>();
+    RegisterTypeKey<TGameScreen>();
     RegisterTypeKey<TResourceFile>();
 }
 

@@ -7,6 +7,8 @@
 #include "widgets/visual/move_widget.h"
 #include "widgets/visual/rect_widget.h"
 #include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/sequence_animation_widget.h"
+#include "widgets/visual/sound_widget.h"
 #include "widgets/visual/surface_widget.h"
 #include "widgets/visual/text_widget.h"
 
@@ -24,6 +26,8 @@ void RegisterVisualWidgetClasses()
     RegisterTypeKey<TAnimationWidget>();
     RegisterTypeKey<TBlinkWidget>();
     RegisterTypeKey<TTextWidget>();
+    RegisterTypeKey<TSoundWidget>();
+    RegisterTypeKey<TSequenceAnimationWidget>();
 }
 
 } // namespace glint

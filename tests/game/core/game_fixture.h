@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/services/persist.h"
+#include "engine/foundation/param_iface.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "support/engine_harness.h"

@@ -130,6 +130,7 @@ public:
             // Taken before the frame: a widget that ends in it leaves its container then.
             TouchAnimated();
             m_root->Advance(Uniform(m_random, 0, 40));
+            TouchAnimated();
             InvalidateCaches();
             m_root->EndFrame(false, false);
             const TRegion& region = m_back->GetDirtyRegion();
@@ -242,11 +243,13 @@ private:
         m_outermostCache = nullptr;
     }
 
+    // Widgets that change by themselves as their clocks run are inside caching groups that
+    // their code (or data) invalidates, as every change inside a cache must be.
     void TouchAnimated()
     {
         for (const Ref<IWidget>& widget : m_widgets) {
             const auto kind = m_kindOf.find(widget.Get());
-            if (kind != m_kindOf.end() && m_kinds[kind->second].animates && widget->GetOwner())
+            if (kind != m_kindOf.end() && m_kinds[kind->second].animated && widget->GetOwner())
                 TouchInside(widget.Get());
         }
     }

@@ -32,7 +32,7 @@ TEST(VisualDirtyTest, SurfaceAndMotionWidgets)
     ExpectDirtyRedrawsMatch(SurfaceSceneKinds());
 }
 
-TEST(VisualDirtyTest, ImageAnimationAndBlinkWidgets)
+TEST(VisualDirtyTest, ImageAnimationBlinkSequenceAndSoundWidgets)
 {
     EnsureVisualClasses();
     Ref<TEngine> engine = Create<TEngine>();

@@ -11,6 +11,8 @@
 #include "widgets/visual/move_widget.h"
 #include "widgets/visual/rect_widget.h"
 #include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/sequence_animation_widget.h"
+#include "widgets/visual/sound_widget.h"
 #include "widgets/visual/surface_widget.h"
 #include "widgets/visual/text_widget.h"
 
@@ -263,6 +265,48 @@ void ChangeBlink(IWidget& widget, TSceneRandom& random)
     else ChangeImage(widget, random);
 }
 
+// A frame list over the sheet, some entries naming frames the sheet lacks.
+Ref<IWidget> MakeSequence(TSceneRandom& random)
+{
+    Ref<IHierStorage> element = ParseStorage("<widget/>");
+    element->SetAttribute("type", "sequence_animation_widget");
+    element->SetAttribute("visible", "yes");
+    element->SetAttribute("resourcename", "scene_sheet");
+    element->SetAttribute("width", TVariant(6));
+    element->SetAttribute("height", TVariant(6));
+    element->SetAttribute("resourcewidth", TVariant(48));
+    element->SetAttribute("framescount", TVariant(32));
+    element->SetAttribute("default_duration", TVariant(Uniform(random, 0, 40)));
+    element->SetAttribute("loop", Chance(random, 60) ? "yes" : "no");
+    element->SetAttribute("reverse", Chance(random, 30) ? "yes" : "no");
+    element->SetAttribute("startdelaytime", TVariant(Uniform(random, 0, 40)));
+    element->SetAttribute("cycledelaytime", TVariant(Uniform(random, 0, 40)));
+    for (int i = Uniform(random, 0, 8); i > 0; --i) {
+        Ref<IHierStorage> frame = element->AddChild("frame");
+        frame->SetAttribute("subimage_index", TVariant(Uniform(random, -1, 34)));
+        if (Chance(random, 50)) frame->SetAttribute("duration", TVariant(Uniform(random, 0, 60)));
+    }
+    return Query<IWidget>(CreateTypedFromElement(element.Get()));
+}
+
+void ChangeSequence(IWidget& widget, TSceneRandom& random)
+{
+    auto& sequence = dynamic_cast<TSequenceAnimationWidget&>(widget);
+    switch (Uniform(random, 0, 2)) {
+    case 0: sequence.SetSequenceFrame(Uniform(random, -1, 8)); break;
+    case 1: sequence.Restart(); break;
+    default: sequence.SetLoop(!sequence.GetLoop()); break;
+    }
+}
+
+// Invisible and without cues of its own: it must report nothing whatever happens to it.
+Ref<IWidget> MakeSound(TSceneRandom& random)
+{
+    Ref<TSoundWidget> sound = Create<TSoundWidget>();
+    sound->SetCurrentTime(-Uniform(random, 0, 100));
+    return sound;
+}
+
 std::u16string RandomText(TSceneRandom& random)
 {
     // Capitals and small letters, spaces, line feeds and a letter neither font has.
@@ -357,6 +401,8 @@ std::vector<TSceneKind> ImageSceneKinds()
         {"image", MakeImage, ChangeImage},
         {"animation", MakeAnimation, ChangeAnimation},
         {"blink", MakeBlink, ChangeBlink},
+        {"sequence", MakeSequence, ChangeSequence},
+        {"sound", MakeSound, nullptr},
     };
 }
 

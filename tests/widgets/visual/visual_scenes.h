@@ -19,7 +19,8 @@ std::vector<TSceneKind> SurfaceSceneKinds();
 // "scene_spaced" (glyphs of several sizes with spacing, some of them beyond their cells).
 void MakeSceneResources(IEngine& engine);
 
-// Image, animation and blink widgets over the scene's pictures (or a name nothing answers).
+// Image, animation, blink, sequence animation and sound widgets over the scene's pictures (or
+// a name nothing answers).
 std::vector<TSceneKind> ImageSceneKinds();
 
 // Text widgets over the scene's fonts: texts that change, wrap, align and spill out of the box.
