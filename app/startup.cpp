@@ -7,6 +7,7 @@
 #include "game/controls/controls_module.h"
 #include "game/core/game_module.h"
 #include "game/records/high_scores.h"
+#include "game/screens/screens_module.h"
 #include "widgets/core/widgets_module.h"
 #include "widgets/functions/function_registry.h"
 
@@ -22,6 +23,7 @@ TModuleSequence MakeProgramModules(const TPlatformSetup& platform)
         {"widget classes", RegisterWidgetClasses, nullptr},
         {"game classes", RegisterGameClasses, nullptr},
         {"control classes", RegisterControlClasses, nullptr},
+        {"screen classes", RegisterScreenClasses, nullptr},
         // The puzzle's registration function follows here.
         {"platform",
          [platform] {

@@ -77,7 +77,11 @@ void TGame::LoadFromStorage(IHierStorage* element)
     m_splashName = ReadTextAttr(element, "splashgs", "");
     m_closeQueryName = ReadTextAttr(element, "closequerygs", "");
     m_mainName = ReadTextAttr(element, "maings", "");
-    // NOTE: "custom_settings" waits for the custom settings classes; until then it is not read.
+    if (element->GetChildCount("custom_settings") > 0) {
+        Ref<TCustomSettingsCollection> settings = Create<TCustomSettingsCollection>();
+        LoadChildInto(settings.Get(), element, "custom_settings");
+        m_customSettings = settings;
+    }
     if (element->GetChildCount("cursors") > 0) {
         m_cursors = Create<TCursorCollection>();
         LoadChildInto(m_cursors.Get(), element, "cursors");
@@ -95,6 +99,8 @@ void TGame::SaveToStorage(IHierStorage* element)
     WriteTextAttr(element, "splashgs", m_splashName, !m_splashName.empty());
     WriteTextAttr(element, "closequerygs", m_closeQueryName, !m_closeQueryName.empty());
     WriteTextAttr(element, "maings", m_mainName, !m_mainName.empty());
+    if (auto* settings = dynamic_cast<TAbstractObject*>(m_customSettings.Get()))
+        (void)SaveAsChild(settings, element, "custom_settings");
     if (m_cursors) (void)SaveAsChild(m_cursors.Get(), element, "cursors");
     (void)SaveAsChild(m_resourceFiles.Get(), element, "resourcefiles");
     (void)SaveAsChild(m_params.Get(), element, "params");
@@ -150,13 +156,21 @@ void TGame::StartGame()
     }
     if (Ref<IGameScreenSlave> splash = m_stack->GetScreen(TVariant(m_splashName)); splash && !m_splashName.empty()) {
         (void)CloseGameScreen(splash.Get(), nullptr);
-        Ref<IParamCollection> complete = NewParams();
-        complete->SetValue("LoadComplete", TVariant(true));
-        (void)ShowGameScreen(m_splashName, complete.Get());
+        // NOTE: a splash with a hide effect is still on the stack, hiding, and cannot be shown
+        // again yet: it is, once it has gone (see Update).
+        m_splashCompletePending = IsOnStack(m_splashName);
+        if (!m_splashCompletePending) ShowSplashComplete();
     } else {
         ShowMainScreen();
     }
     m_loading = false;
+}
+
+void TGame::ShowSplashComplete()
+{
+    Ref<IParamCollection> complete = NewParams();
+    complete->SetValue("LoadComplete", TVariant(true));
+    if (!ShowGameScreen(m_splashName, complete.Get())) ShowMainScreen();
 }
 
 void TGame::Done()
@@ -209,6 +223,10 @@ void TGame::Update(uint32_t elapsedMs)
     const int32_t dt = elapsedMs > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(elapsedMs);
     if (Ref<IGameScreenSlave> top = TopScreen()) top->Update(dt);
     PopClosedScreens();
+    if (m_splashCompletePending && !IsOnStack(m_splashName)) {
+        m_splashCompletePending = false;
+        ShowSplashComplete();
+    }
     if (m_logoShown) {
         m_logoShown = IsOnStack(m_logoName);
         return;

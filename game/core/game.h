@@ -35,8 +35,8 @@ public:
     TGame();
     ~TGame() override;
     void Init() override;
-    // The four screen names, then "custom_settings" (not read yet), "cursors", "resourcefiles",
-    // "params" and "gamescreens", each from the first child of its tag.
+    // The four screen names, then "custom_settings", "cursors", "resourcefiles", "params" and
+    // "gamescreens", each from the first child of its tag.
     void LoadFromStorage(IHierStorage* element) override;
     void SaveToStorage(IHierStorage* element) override;
 
@@ -113,6 +113,8 @@ private:
     Ref<IGameScreenSlave> TopScreen();
     bool IsOnStack(std::string_view name);
     Ref<IWidget> CursorWidget();
+    // The splash again, told "LoadComplete"; the main menu when it cannot be shown.
+    void ShowSplashComplete();
 
     Ref<THighScores> m_highScores;
     Ref<IParamCollection> m_params;
@@ -134,6 +136,7 @@ private:
     bool m_startPending = true;
     bool m_logoShown = false;
     bool m_loading = true;
+    bool m_splashCompletePending = false;
 };
 
 } // namespace glint

@@ -1,6 +1,7 @@
 #include "game/core/game_module.h"
 
 #include "engine/foundation/registry.h"
+#include "game/core/custom_settings.h"
 #include "game/core/game.h"
 #include "game/core/game_screen.h"
 #include "game/core/resource_files.h"
@@ -12,6 +13,10 @@ void RegisterGameClasses()
     RegisterTypeKey<TGame>();
     RegisterTypeKey<TGameScreen>();
     RegisterTypeKey<TResourceFile>();
+    RegisterTypeKey<TParamSettingsCommand>();
+    RegisterTypeKey<TLoadResourcesSettingsCommand>();
+    RegisterTypeKey<TAddWidgetSettingsCommand>();
+    RegisterTypeKey<TWidgetChangePropertyValueSettingsCommand>();
 }
 
 } // namespace glint

@@ -120,6 +120,20 @@ TEST_F(StartUpTest, WithoutLogoTheFirstUpdateLoadsAndWithoutSplashTheMenuFollows
     EXPECT_EQ(StackNames(), (Names{"menu"}));
 }
 
+TEST_F(StartUpTest, ASplashThatTakesTimeToHideIsToldLoadCompleteOnceItHasGone)
+{
+    WriteDescription(R"(splashgs="splash" maings="menu")", kFiles + Screens({Screen("splash", R"(hidems="50")"), Screen("menu")}));
+    StartGame();
+    UntilLoaded();
+    // Still hiding, it could not be shown again at once.
+    EXPECT_EQ(JournalOf("splash.Show"), (Names{"splash.Show"}));
+    Frames(10);
+    EXPECT_EQ(JournalOf("splash.Show"), (Names{"splash.Show", "splash.Show"}));
+    EXPECT_EQ(StackNames(), (Names{"splash"}));
+    ASSERT_TRUE(Scripted("splash").shownWith);
+    EXPECT_EQ(Scripted("splash").shownWith->GetValue("LoadComplete", TVariant()).ToText(), "yes");
+}
+
 TEST_F(StartUpTest, EveryScreenHasTheGameAsOwnerAndShutDownUnloadsByTagAndDetachesLastFirst)
 {
     WriteDescription(R"(maings="b")", kFiles + Screens({Screen("a"), Screen("b")}));
