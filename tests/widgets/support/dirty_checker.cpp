@@ -127,6 +127,9 @@ public:
         for (int frame = 1; frame <= m_options.frames; ++frame) {
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
+            // Before the frame (a widget that ends in it leaves its container then) and after it
+            // (a widget that changed in it).
+            TouchAnimated();
             m_root->Advance(Uniform(m_random, 0, 40));
             TouchAnimated();
             InvalidateCaches();
@@ -247,7 +250,8 @@ private:
     {
         for (const Ref<IWidget>& widget : m_widgets) {
             const auto kind = m_kindOf.find(widget.Get());
-            if (kind != m_kindOf.end() && m_kinds[kind->second].animated && widget->GetOwner()) TouchInside(widget.Get());
+            if (kind != m_kindOf.end() && m_kinds[kind->second].animates && widget->GetOwner())
+                TouchInside(widget.Get());
         }
     }
 
