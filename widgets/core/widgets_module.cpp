@@ -5,6 +5,7 @@
 #include "widgets/core/widget_factory.h"
 #include "widgets/particles/particles_module.h"
 #include "widgets/scenarios/scenarios_module.h"
+#include "widgets/visual/visual_module.h"
 
 namespace glint {
 
@@ -14,6 +15,7 @@ void RegisterWidgetClasses()
     RegisterTypeKey<TWidgetFactory>();
     RegisterParticleClasses();
     RegisterScenarioClasses();
+    RegisterVisualWidgetClasses();
 }
 
 } // namespace glint

@@ -4,7 +4,8 @@
 
 namespace glint {
 
-// Registers the widget core's type keys; a key that is already present raises TEngineError.
+// Registers the widget core's type keys, then the visual widgets' (RegisterVisualWidgetClasses);
+// a key that is already present raises TEngineError.
 void RegisterWidgetClasses();
 
 } // namespace glint
