@@ -127,9 +127,11 @@ public:
         for (int frame = 1; frame <= m_options.frames; ++frame) {
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
-            // Taken before the frame: a widget that ends in it leaves its container then.
+            // Before the frame (a widget that ends in it leaves its container then) and after it
+            // (a widget that changed in it).
             TouchAnimated();
             m_root->Advance(Uniform(m_random, 0, 40));
+            TouchAnimated();
             InvalidateCaches();
             m_root->EndFrame(false, false);
             const TRegion& region = m_back->GetDirtyRegion();
@@ -242,6 +244,8 @@ private:
         m_outermostCache = nullptr;
     }
 
+    // Widgets that change by themselves as their clocks run are inside caching groups that
+    // their code (or data) invalidates, as every change inside a cache must be.
     void TouchAnimated()
     {
         for (const Ref<IWidget>& widget : m_widgets) {

@@ -1,0 +1,29 @@
+// The transform widgets keep the dirty-region invariant: random scenes of smooth moves, zooms,
+// rotations and timed rotations (turning while the scenes run), their children and their
+// parameters changing, redraw over the reported region exactly as a full redraw does.
+#include <gtest/gtest.h>
+
+#include "transform_dirty_kinds.h"
+#include "widgets/core/core_fixture.h"
+
+namespace glint::test {
+namespace {
+
+TEST(TransformDirtyTest, DirtyRedrawEqualsFullRedrawWithTransformWidgets)
+{
+    EnsureWidgetClasses();
+    std::vector<TSceneKind> kinds = CoreSceneKinds();
+    for (TSceneKind& kind : TransformSceneKinds()) kinds.push_back(std::move(kind));
+    int dirtyFrames = 0;
+    int frames = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed);
+        ASSERT_EQ(result.failure, "") << "seed " << seed;
+        frames += result.frames;
+        dirtyFrames += result.dirtyFrames;
+    }
+    EXPECT_GT(dirtyFrames, frames / 2);
+}
+
+} // namespace
+} // namespace glint::test
