@@ -63,9 +63,7 @@ void TButtonControl::SetOwner(IWidgetOwner* owner)
 void TButtonControl::Update(int32_t dt)
 {
     TControlWidget::Update(dt);
-    const std::optional<bool> inside = PointerInside();
-    if (!inside || *inside == m_hover) return;
-    m_hover = *inside;
+    if (!UpdateHover(m_hover)) return;
     RefreshImageState();
     SetNeedRedraw(true);
 }
@@ -105,16 +103,14 @@ void TButtonControl::SetImageState(int state)
 
 bool TButtonControl::MouseDown(TPoint, uintptr_t, int button)
 {
-    if (button != kLeftButton || !GetEnabled()) return false;
-    if (IWindow* window = Window()) window->SetCapture(this);
-    SetPressed(true);
+    if (!StartPress(button)) return false;
     (void)PlaySound(kClickSound, false, 0, 0);
     return true;
 }
 
 bool TButtonControl::MouseUp(TPoint point, uintptr_t, int button)
 {
-    if (!GetPressed() || button != kLeftButton) return false;
+    if (!EndsPress(button)) return false;
     // Held: the action may close the screen and release the button.
     const Ref<IWidget> self(static_cast<IWidget*>(this));
     if (PointInside(point, false)) {
@@ -122,8 +118,7 @@ bool TButtonControl::MouseUp(TPoint point, uintptr_t, int button)
         (void)PlaySound(kClickSound, false, 0, 0);
         DoButtonAction();
     }
-    if (IWindow* window = Window()) window->ReleaseCapture();
-    SetPressed(false);
+    EndPress();
     return true;
 }
 

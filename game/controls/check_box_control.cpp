@@ -1,7 +1,6 @@
 #include "game/controls/check_box_control.h"
 
 #include "widgets/core/widget_events.h"
-#include "widgets/core/window.h"
 
 namespace glint {
 
@@ -32,10 +31,7 @@ void TCheckBoxControl::SetOwner(IWidgetOwner* owner)
 void TCheckBoxControl::Update(int32_t dt)
 {
     TControlWidget::Update(dt);
-    const std::optional<bool> inside = PointerInside();
-    if (!inside || *inside == m_hover) return;
-    m_hover = *inside;
-    RefreshImageState();
+    if (UpdateHover(m_hover)) RefreshImageState();
 }
 
 void TCheckBoxControl::SetEnabled(bool enabled)
@@ -90,25 +86,18 @@ void TCheckBoxControl::SetImageState(int state)
     }
 }
 
-bool TCheckBoxControl::MouseDown(TPoint, uintptr_t, int button)
-{
-    if (button != kLeftButton || !GetEnabled()) return false;
-    if (IWindow* window = Window()) window->SetCapture(this);
-    SetPressed(true);
-    return true;
-}
+bool TCheckBoxControl::MouseDown(TPoint, uintptr_t, int button) { return StartPress(button); }
 
 bool TCheckBoxControl::MouseUp(TPoint point, uintptr_t, int button)
 {
-    if (!GetPressed() || button != kLeftButton) return false;
+    if (!EndsPress(button)) return false;
     const Ref<IWidget> self(static_cast<IWidget*>(this));
     if (PointInside(point, false)) {
         m_checked = !m_checked;
         RefreshImageState();
         SendEvent(kEventCheckToggled);
     }
-    if (IWindow* window = Window()) window->ReleaseCapture();
-    SetPressed(false);
+    EndPress();
     return true;
 }
 

@@ -41,12 +41,20 @@ void TControlWidget::Init()
 void TControlWidget::ReleaseReferences()
 {
     m_focusedChild.Reset();
+    DropParts();
     TVisualGroupWidget::ReleaseReferences();
+}
+
+void TControlWidget::SetOwner(IWidgetOwner* owner)
+{
+    TVisualGroupWidget::SetOwner(owner);
+    AttachParts();
 }
 
 void TControlWidget::Detach()
 {
     m_focusedChild.Reset();
+    DropParts();
     TVisualGroupWidget::Detach();
 }
 
@@ -209,11 +217,28 @@ bool TControlWidget::ShowStateImage(std::string_view name, bool visible)
     return true;
 }
 
-std::optional<bool> TControlWidget::PointerInside()
+bool TControlWidget::UpdateHover(bool& hover)
 {
     IEngine* engine = Engine();
-    if (!engine) return std::nullopt;
-    return PointInside(ScreenToLocal(engine->GetCursorPos()), false);
+    if (!engine) return false;
+    const bool inside = PointInside(ScreenToLocal(engine->GetCursorPos()), false);
+    if (inside == hover) return false;
+    hover = inside;
+    return true;
+}
+
+bool TControlWidget::StartPress(int button)
+{
+    if (button != kLeftButton || !m_enabled) return false;
+    if (IWindow* window = Window()) window->SetCapture(this);
+    m_pressed = true;
+    return true;
+}
+
+void TControlWidget::EndPress()
+{
+    if (IWindow* window = Window()) window->ReleaseCapture();
+    m_pressed = false;
 }
 
 } // namespace glint

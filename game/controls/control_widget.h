@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +37,8 @@ public:
     void ReleaseReferences() override;
 
     // --- IWidget
+    // The group's, then AttachParts.
+    void SetOwner(IWidgetOwner* owner) override;
     void Detach() override;
     double GetLeft() override { return TVisualWidget::GetLeft(); }
     double GetTop() override { return TVisualWidget::GetTop(); }
@@ -74,6 +75,10 @@ public:
     int FindNextTabStop(int index);
 
 protected:
+    // The parts a control finds among its children by name once it has its owner; DropParts
+    // lets them go again (at Detach and ReleaseReferences).
+    virtual void AttachParts() {}
+    virtual void DropParts() {}
     void SetPressed(bool pressed) { m_pressed = pressed; }
     // Nothing without owner.
     IWindow* Window();
@@ -83,8 +88,15 @@ protected:
     void SendEvent(int32_t code);
     // The child of that name is shown and resumed, or hidden and paused; false without it.
     bool ShowStateImage(std::string_view name, bool visible);
-    // Whether the engine's pointer is inside the control; nothing without engine.
-    std::optional<bool> PointerInside();
+    // The engine's pointer tested against the control: true when hover flipped. Without an
+    // engine nothing changes.
+    bool UpdateHover(bool& hover);
+    // A left press on an enabled control: the window's capture taken and the control pressed.
+    bool StartPress(int button);
+    // Whether a release of the button ends a press the control took.
+    bool EndsPress(int button) const { return m_pressed && button == kLeftButton; }
+    // The capture released and the press over.
+    void EndPress();
 
 private:
     int32_t m_width = 0;

@@ -49,16 +49,8 @@ void TEditControl::Init()
     m_caret = 0;
 }
 
-void TEditControl::ReleaseReferences()
+void TEditControl::AttachParts()
 {
-    m_textWidget.Reset();
-    m_caretWidget.Reset();
-    TControlWidget::ReleaseReferences();
-}
-
-void TEditControl::SetOwner(IWidgetOwner* owner)
-{
-    TControlWidget::SetOwner(owner);
     m_textWidget = Query<ITextWidget>(GetChild(TVariant("text")));
     m_caretWidget = GetChild(TVariant("cursor"));
     m_caretOffsetX = 0;
@@ -70,11 +62,10 @@ void TEditControl::SetOwner(IWidgetOwner* owner)
     UpdateCaret();
 }
 
-void TEditControl::Detach()
+void TEditControl::DropParts()
 {
     m_textWidget.Reset();
     m_caretWidget.Reset();
-    TControlWidget::Detach();
 }
 
 bool TEditControl::GetTabStop() const { return TControlWidget::GetTabStop() && GetVisible() && GetEnabled(); }

@@ -23,10 +23,7 @@ public:
     static const TWidgetProperties& ClassProperties();
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
     void Init() override;
-    void ReleaseReferences() override;
 
-    void SetOwner(IWidgetOwner* owner) override;
-    void Detach() override;
     // Set, visible and enabled.
     bool GetTabStop() const override;
     void FocusGot() override;
@@ -49,6 +46,11 @@ public:
     // Characters a typed name may hold: no control characters, nothing XML cannot hold (a lone
     // surrogate half included: the fonts hold no character beyond U+FFFF).
     static bool IsAcceptedCharacter(char16_t character);
+
+protected:
+    // The text widget and the caret, and the caret's offset from the text.
+    void AttachParts() override;
+    void DropParts() override;
 
 private:
     static void LoadValue(TEditControl& edit, IHierStorage* element, std::string_view key);

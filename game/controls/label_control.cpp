@@ -18,10 +18,7 @@ void TLabelControl::SetOwner(IWidgetOwner* owner)
 void TLabelControl::Update(int32_t dt)
 {
     TControlWidget::Update(dt);
-    const std::optional<bool> inside = PointerInside();
-    if (!inside || *inside == m_hover) return;
-    m_hover = *inside;
-    RefreshImageState();
+    if (UpdateHover(m_hover)) RefreshImageState();
 }
 
 void TLabelControl::RefreshImageState()

@@ -43,16 +43,8 @@ void TListBoxControl::Init()
     m_selected = -1;
 }
 
-void TListBoxControl::ReleaseReferences()
+void TListBoxControl::AttachParts()
 {
-    m_selectedBackground.Reset();
-    m_stamp.Reset();
-    TControlWidget::ReleaseReferences();
-}
-
-void TListBoxControl::SetOwner(IWidgetOwner* owner)
-{
-    TControlWidget::SetOwner(owner);
     m_selectedBackground = GetChild(TVariant("image_selectedbackground"));
     m_stamp = GetChild(TVariant("text"));
     int32_t contentHeight = GetHeight();
@@ -67,11 +59,10 @@ void TListBoxControl::SetOwner(IWidgetOwner* owner)
     m_visibleRows = m_rowHeight > 0 ? contentHeight / m_rowHeight : 0;
 }
 
-void TListBoxControl::Detach()
+void TListBoxControl::DropParts()
 {
     m_selectedBackground.Reset();
     m_stamp.Reset();
-    TControlWidget::Detach();
 }
 
 bool TListBoxControl::GetTabStop() const { return TControlWidget::GetTabStop() && GetVisible() && GetEnabled(); }

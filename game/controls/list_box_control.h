@@ -38,10 +38,7 @@ public:
     static const TWidgetProperties& ClassProperties();
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
     void Init() override;
-    void ReleaseReferences() override;
 
-    void SetOwner(IWidgetOwner* owner) override;
-    void Detach() override;
     // Set, visible and enabled.
     bool GetTabStop() const override;
     // The children, then one stamp of "text" per shown row.
@@ -75,6 +72,11 @@ public:
     // The row under the point (owner coordinates), not tested against the rows' count; -1 off
     // the rows' area (and always while a row has no height).
     int32_t RowAt(TPoint point);
+
+protected:
+    // The stamp, the selected background, and the content box's offsets and rows.
+    void AttachParts() override;
+    void DropParts() override;
 
 private:
     static void LoadRowHeight(TListBoxControl& list, IHierStorage* element, std::string_view key);

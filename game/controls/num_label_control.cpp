@@ -37,23 +37,10 @@ void TNumLabelControl::Init()
     m_elapsed = 0;
 }
 
-void TNumLabelControl::SetOwner(IWidgetOwner* owner)
+void TNumLabelControl::AttachParts()
 {
-    TControlWidget::SetOwner(owner);
     m_display = GetChild(TVariant(0));
     RefreshNumber();
-}
-
-void TNumLabelControl::Detach()
-{
-    m_display.Reset();
-    TControlWidget::Detach();
-}
-
-void TNumLabelControl::ReleaseReferences()
-{
-    m_display.Reset();
-    TControlWidget::ReleaseReferences();
 }
 
 void TNumLabelControl::SetTargetValue(int32_t value)

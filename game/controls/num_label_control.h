@@ -19,9 +19,6 @@ public:
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
     void Init() override;
 
-    void SetOwner(IWidgetOwner* owner) override;
-    void Detach() override;
-    void ReleaseReferences() override;
     // One step of the count.
     void Update(int32_t dt) override;
 
@@ -39,6 +36,11 @@ public:
     void SetMaxDuration(int32_t milliseconds) { m_maxDuration = milliseconds; }
 
     void RefreshNumber();
+
+protected:
+    // The display, showing the value at once.
+    void AttachParts() override;
+    void DropParts() override { m_display.Reset(); }
 
 private:
     int32_t m_target = 0;

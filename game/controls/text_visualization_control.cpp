@@ -42,23 +42,7 @@ void TControlTextVizualization::Init()
     m_endTime = 0;
 }
 
-void TControlTextVizualization::ReleaseReferences()
-{
-    m_letters.Reset();
-    TControlWidget::ReleaseReferences();
-}
-
-void TControlTextVizualization::SetOwner(IWidgetOwner* owner)
-{
-    TControlWidget::SetOwner(owner);
-    m_letters = GetChild(TVariant("letters_group"));
-}
-
-void TControlTextVizualization::Detach()
-{
-    m_letters.Reset();
-    TControlWidget::Detach();
-}
+void TControlTextVizualization::AttachParts() { m_letters = GetChild(TVariant("letters_group")); }
 
 void TControlTextVizualization::ClearLetters()
 {

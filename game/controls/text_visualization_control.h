@@ -25,10 +25,7 @@ public:
     static const TWidgetProperties& ClassProperties();
     const TWidgetProperties& GetPropertyTable() const override { return ClassProperties(); }
     void Init() override;
-    void ReleaseReferences() override;
 
-    void SetOwner(IWidgetOwner* owner) override;
-    void Detach() override;
     // Finishes once the end time has passed.
     void Update(int32_t dt) override;
     bool MouseUp(TPoint point, uintptr_t keys, int button) override;
@@ -39,6 +36,10 @@ public:
     int32_t GetState() const { return m_state; }
     // On the control's clock.
     int32_t GetEndTime() const { return m_endTime; }
+
+protected:
+    void AttachParts() override;
+    void DropParts() override { m_letters.Reset(); }
 
 private:
     // The letters group's children dead and removed.

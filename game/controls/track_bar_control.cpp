@@ -46,23 +46,7 @@ void TTrackBarControl::LoadFromStorage(IHierStorage* element)
     SetFrequency(m_frequency);
 }
 
-void TTrackBarControl::ReleaseReferences()
-{
-    m_slider.Reset();
-    TControlWidget::ReleaseReferences();
-}
-
-void TTrackBarControl::SetOwner(IWidgetOwner* owner)
-{
-    TControlWidget::SetOwner(owner);
-    m_slider = GetChild(TVariant("image_slider"));
-}
-
-void TTrackBarControl::Detach()
-{
-    m_slider.Reset();
-    TControlWidget::Detach();
-}
+void TTrackBarControl::AttachParts() { m_slider = GetChild(TVariant("image_slider")); }
 
 bool TTrackBarControl::GetTabStop() const { return TControlWidget::GetTabStop() && GetVisible() && GetEnabled(); }
 
@@ -129,9 +113,8 @@ bool TTrackBarControl::MouseMove(TPoint point, uintptr_t)
 
 bool TTrackBarControl::MouseUp(TPoint, uintptr_t, int button)
 {
-    if (!GetPressed() || button != kLeftButton) return false;
-    if (IWindow* window = Window()) window->ReleaseCapture();
-    SetPressed(false);
+    if (!EndsPress(button)) return false;
+    EndPress();
     UpdateSliderImages();
     return true;
 }

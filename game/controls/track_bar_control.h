@@ -20,10 +20,7 @@ public:
     void Init() override;
     // A frequency below 1 is taken as 1.
     void LoadFromStorage(IHierStorage* element) override;
-    void ReleaseReferences() override;
 
-    void SetOwner(IWidgetOwner* owner) override;
-    void Detach() override;
     // Set, visible and enabled.
     bool GetTabStop() const override;
     bool MouseDown(TPoint point, uintptr_t keys, int button) override;
@@ -44,6 +41,10 @@ public:
     bool GetVertical() const { return m_vertical; }
     void SetVertical(bool vertical) { m_vertical = vertical; }
     IWidget* GetSlider() const { return m_slider.Get(); }
+
+protected:
+    void AttachParts() override;
+    void DropParts() override { m_slider.Reset(); }
 
 private:
     // Null without a slider; writing without one is ignored.

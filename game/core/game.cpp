@@ -1,7 +1,7 @@
 #include "game/core/game.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -26,9 +26,6 @@ namespace glint {
 namespace {
 
 constexpr char kTag[] = "game";
-
-constexpr uint32_t kCharMessage = WM_CHAR;
-constexpr uintptr_t kReturnKey = VK_RETURN;
 
 bool IsButtonPress(uint32_t message)
 {
@@ -322,7 +319,7 @@ bool TGame::KeyEvent(uint32_t message, uintptr_t key, intptr_t keyData)
 {
     Ref<IGameScreenSlave> top = TopScreen();
     bool handled = top && top->KeyEvent(message, key, keyData);
-    if (message == kCharMessage && (keyData & kKeyDataAlt) != 0 && key == kReturnKey && m_engine) {
+    if (message == WM_CHAR && (keyData & kKeyDataAlt) != 0 && key == VK_RETURN && m_engine) {
         const bool fullScreen = SameTextAscii(m_engine->GetEngineParam("FullScreenMode").ToText(), "yes");
         SetParam("FullScreenMode", fullScreen ? "no" : "yes");
         handled = true;

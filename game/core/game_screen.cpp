@@ -10,6 +10,7 @@
 #include "engine/services/attributes.h"
 #include "engine/storage/hier_storage.h"
 #include "game/core/cursors.h"
+#include "widgets/core/property_table.h"
 #include "widgets/effects/appearance_effect_widget.h"
 
 namespace glint {
@@ -18,14 +19,6 @@ namespace {
 constexpr char kShowSound[] = "sound_show_window";
 constexpr char kHideSound[] = "sound_hide_window";
 constexpr char kBackgroundMusic[] = "music_background";
-
-template <class T>
-Ref<T> LoadedChild(IHierStorage* element, std::string_view tag)
-{
-    if (!element || element->GetChildCount(tag) == 0) return nullptr;
-    Ref<T> loaded = Create<T>();
-    return LoadFromChild(loaded.Get(), element, tag, 0) ? loaded : nullptr;
-}
 
 } // namespace
 
@@ -55,8 +48,8 @@ void TGameScreen::LoadFromStorage(IHierStorage* element)
     (void)LoadFromElement(m_root.Get(), window.Get());
     m_windowLeft = ReadIntAttr(window.Get(), "left", 0);
     m_windowTop = ReadIntAttr(window.Get(), "top", 0);
-    m_musics = LoadedChild<TMusicCollection>(window.Get(), "musics");
-    m_sounds = LoadedChild<TSoundCollection>(window.Get(), "sounds");
+    m_musics = LoadOptionalChild<TMusicCollection>(window.Get(), "musics");
+    m_sounds = LoadOptionalChild<TSoundCollection>(window.Get(), "sounds");
     // Whatever the element said: the root sits at the window's corner and takes the mouse.
     m_root->SetAnchorLeft(m_windowLeft);
     m_root->SetAnchorTop(m_windowTop);

@@ -55,7 +55,8 @@ std::string Error(int line, const std::string& what) { return "line " + std::to_
 
 const char kScriptFormat[] =
     "The script has one action a line; \"#\" starts a comment, blank lines are skipped.\n"
-    "  wait MS        run frames for MS milliseconds of the headless clock (10 ms a frame)\n"
+    "  wait MS        run frames for MS milliseconds of the headless clock (10 ms a frame); a\n"
+    "                 wait that starts the resource loading lasts at least the loading's frames\n"
     "  move X Y       move the pointer to the client point X,Y\n"
     "  down X Y       press the left button at X,Y\n"
     "  up X Y         release the left button at X,Y\n"

@@ -6,6 +6,27 @@
 
 namespace glint {
 
+namespace {
+
+// Each particle in list order. The particles lie apart on the heap, and a frame's blends push
+// them out of the cache: the next ones are asked for while one is visited.
+template <class Visit>
+void VisitInOrder(const std::vector<std::unique_ptr<TParticle>>& particles, Visit visit)
+{
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = particles.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* next = reinterpret_cast<const char*>(particles[i + kAhead].get());
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 63);
+        }
+        visit(*particles[i]);
+    }
+}
+
+} // namespace
+
 const TWidgetProperties& TParticleSystem::ClassProperties()
 {
     using W = TParticleSystem;
@@ -42,7 +63,7 @@ void TParticleSystem::Update(int32_t dt)
 {
     const bool hadParticles = !m_particles.empty();
     TGroupWidget::Update(dt);
-    for (const std::unique_ptr<TParticle>& particle : m_particles) MoveParticle(*particle, dt);
+    VisitInOrder(m_particles, [&](TParticle& particle) { MoveParticle(particle, dt); });
     RemoveDeadParticles();
     if (m_deltaStep < 1) Emit(dt);
     else EmitInSteps(dt);
@@ -81,7 +102,7 @@ void TParticleSystem::Draw(ISurface* surface, int32_t x, int32_t y)
 {
     if (!surface) return;
     BeforeDraw();
-    for (const std::unique_ptr<TParticle>& particle : m_particles) DrawParticle(surface, x, y, *particle);
+    VisitInOrder(m_particles, [&](TParticle& particle) { DrawParticle(surface, x, y, particle); });
     AfterDraw();
 }
 

@@ -127,7 +127,8 @@ public:
         for (int frame = 1; frame <= m_options.frames; ++frame) {
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
-            // Taken before the frame: a widget that ends in it leaves its container then.
+            // Before the frame (a widget that ends in it leaves its container then) and after it
+            // (a widget that changed in it).
             TouchAnimated();
             m_root->Advance(Uniform(m_random, 0, 40));
             TouchAnimated();
@@ -249,7 +250,7 @@ private:
     {
         for (const Ref<IWidget>& widget : m_widgets) {
             const auto kind = m_kindOf.find(widget.Get());
-            if (kind != m_kindOf.end() && m_kinds[kind->second].animated && widget->GetOwner())
+            if (kind != m_kindOf.end() && m_kinds[kind->second].animates && widget->GetOwner())
                 TouchInside(widget.Get());
         }
     }

@@ -15,7 +15,7 @@
 // A kind's make builds a visible widget (transparentlevel set) that fits the scene; its change,
 // when given, alters the widget the way the family's own code does at run time and reports it
 // as that code must (need-redraw, geometry-changed). A kind that also changes by itself as the
-// scene runs (an animation, a turning rotation) says so with animated. Kinds that draw random
+// scene runs (an animation, a turning rotation) says so with animates. Kinds that draw random
 // numbers from the program's generator replay when the caller seeds it (Randomize) before each
 // scene.
 #pragma once
@@ -36,9 +36,9 @@ struct TSceneKind {
     std::string name;
     std::function<Ref<IWidget>(TSceneRandom& random)> make;
     std::function<void(IWidget& widget, TSceneRandom& random)> change; // may be empty
-    // The widget changes by itself (or a neighbour) as its clock runs: the caching groups
-    // around it are invalidated every frame, as the code that starts such widgets must do.
-    bool animated = false;
+    // The widget changes itself (or a neighbour) as it advances: the caching groups around it
+    // are invalidated every frame, as the code that starts such widgets must do.
+    bool animates = false;
 };
 
 // Boxes of one colour and small pictures with partial alpha, in every blend mode, and boxes

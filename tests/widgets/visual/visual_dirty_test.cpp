@@ -9,9 +9,16 @@
 namespace glint::test {
 namespace {
 
-// Over a few hundred seeds; the scenes must redraw something, or the comparison proves nothing.
-void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family, const TDirtyCheckOptions& options = {})
+// Over a few hundred seeds, on an engine that holds the scene's pictures and fonts; the scenes
+// must redraw something, or the comparison proves nothing.
+void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family)
 {
+    EnsureVisualClasses();
+    LogCapture quiet; // snapshots of groups that grew past the limits say so
+    Ref<TEngine> engine = Create<TEngine>();
+    MakeSceneResources(*engine);
+    TDirtyCheckOptions options;
+    options.engine = engine.Get();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
     kinds.insert(kinds.end(), family.begin(), family.end());
     int frames = 0;
@@ -25,32 +32,11 @@ void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family, const TDirty
     EXPECT_GT(dirtyFrames, frames / 2);
 }
 
-TEST(VisualDirtyTest, SurfaceAndMotionWidgets)
-{
-    EnsureVisualClasses();
-    LogCapture quiet; // snapshots of groups that grew past the limits say so
-    ExpectDirtyRedrawsMatch(SurfaceSceneKinds());
-}
+TEST(VisualDirtyTest, SurfaceAndMotionWidgets) { ExpectDirtyRedrawsMatch(SurfaceSceneKinds()); }
 
-TEST(VisualDirtyTest, ImageAnimationBlinkSequenceAndSoundWidgets)
-{
-    EnsureVisualClasses();
-    Ref<TEngine> engine = Create<TEngine>();
-    MakeSceneResources(*engine);
-    TDirtyCheckOptions options;
-    options.engine = engine.Get();
-    ExpectDirtyRedrawsMatch(ImageSceneKinds(), options);
-}
+TEST(VisualDirtyTest, ImageAnimationBlinkSequenceAndSoundWidgets) { ExpectDirtyRedrawsMatch(ImageSceneKinds()); }
 
-TEST(VisualDirtyTest, TextWidgets)
-{
-    EnsureVisualClasses();
-    Ref<TEngine> engine = Create<TEngine>();
-    MakeSceneResources(*engine);
-    TDirtyCheckOptions options;
-    options.engine = engine.Get();
-    ExpectDirtyRedrawsMatch(TextSceneKinds(), options);
-}
+TEST(VisualDirtyTest, TextWidgets) { ExpectDirtyRedrawsMatch(TextSceneKinds()); }
 
 } // namespace
 } // namespace glint::test
