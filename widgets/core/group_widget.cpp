@@ -175,7 +175,20 @@ TRect TVisualGroupWidget::GetBounds()
         else BoundingRect(bounds, shifted, bounds);
         first = false;
     }
+    if (m_caching && m_cache)
+        return BoundsAt(bounds.left, bounds.top, m_cache->GetWidth(), m_cache->GetHeight());
     return bounds;
+}
+
+void TVisualGroupWidget::EndFrame(bool forceOld, bool forceNew)
+{
+    // Children report what they draw themselves, not a cached picture: the group reports the
+    // picture's rectangle as it was last drawn and as it is drawn now.
+    const bool cached = m_caching && m_cache;
+    if ((cached || m_reportedCached) && GetBounds() != m_reportedBounds) SetGeometryChanged();
+    TGroupWidget::EndFrame(forceOld, forceNew);
+    m_reportedBounds = GetBounds();
+    m_reportedCached = cached;
 }
 
 double TVisualGroupWidget::GetLeft() { return GetBounds().left; }

@@ -66,7 +66,8 @@ public:
     ISurface* GetCacheSurface() const { return m_cache.Get(); }
 
     // The union of the visible children's bounds, shifted by the rounded anchor; the empty
-    // rectangle at the anchor without a visible child.
+    // rectangle at the anchor without a visible child. While a cache is drawn, the cached
+    // picture's size at that union's corner: where the picture lands.
     TRect GetBounds() override;
     double GetLeft() override;
     double GetTop() override;
@@ -77,6 +78,9 @@ public:
     void Draw(ISurface* surface, int32_t x, int32_t y) override;
     // NOTE: a caching group shows changes of its children only once it is invalidated.
     void Invalidate() override;
+    // A caching group whose children move or resize at run time draws its picture elsewhere:
+    // it then reports as a moved widget.
+    void EndFrame(bool forceOld, bool forceNew) override;
     Ref<IWidget> WidgetAt(TPoint point) override;
     bool PointInside(TPoint point, bool ignoreVisibility) override;
 
@@ -84,6 +88,8 @@ private:
     bool m_caching = false;
     Ref<ISurface> m_cache;
     bool m_returnSelfByPos = false;
+    TRect m_reportedBounds; // at the last end of frame
+    bool m_reportedCached = false;
 };
 
 } // namespace glint

@@ -5,6 +5,7 @@
 #include "widgets/core/widget_factory.h"
 #include "widgets/effects/effects_module.h"
 #include "widgets/transform/transform_module.h"
+#include "widgets/visual/visual_module.h"
 
 namespace glint {
 
@@ -12,6 +13,7 @@ void RegisterWidgetClasses()
 {
     RegisterTypeKey<TVisualGroupWidget>();
     RegisterTypeKey<TWidgetFactory>();
+    RegisterVisualWidgetClasses();
     RegisterTransformWidgetClasses();
     RegisterEffectWidgetClasses();
 }

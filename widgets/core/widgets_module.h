@@ -5,7 +5,9 @@
 
 namespace glint {
 
-// Registers the widget library's type keys; a key that is already present raises TEngineError.
+// Registers the widget core's type keys, then the folders' (RegisterVisualWidgetClasses,
+// RegisterTransformWidgetClasses, RegisterEffectWidgetClasses); a key that is already present
+// raises TEngineError.
 void RegisterWidgetClasses();
 
 } // namespace glint

@@ -1,4 +1,5 @@
 // The end-of-frame report: scripted frames and the screen rectangles each one posts.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,34 @@ TEST_F(DirtyRectTest, ACachedGroupShowsItsChildrenOnlyAfterItIsInvalidated)
     EXPECT_EQ(Frame(), (Rects{{0, 0, 2, 2}, {0, 0, 2, 2}})) << "the child, then the group";
     group->SetCaching(false);
     EXPECT_EQ(group->GetCacheSurface(), nullptr);
+}
+
+TEST_F(DirtyRectTest, ACachedGroupWhoseChildMovesReportsWhereItsPictureWasAndIs)
+{
+    // Two boxes cached as one 10 x 2 picture; one box moving at run time moves the picture's
+    // corner, and a box that no longer spans the picture's width must not shrink its rectangle.
+    Ref<TVisualGroupWidget> group = Create<TVisualGroupWidget>();
+    group->SetName("cached");
+    group->SetVisible(true);
+    group->SetTransparentLevel(255);
+    Add(group);
+    Ref<TSceneSprite> left = MakeSprite("left", 0, 0, 2, 2, 0xFF0000FFu);
+    Add(left, group.Get());
+    Add(MakeSprite("right", 8, 0, 2, 2, 0xFF00FF00u), group.Get());
+    group->SetCaching(true);
+    EXPECT_EQ(group->GetBounds(), (TRect{0, 0, 10, 2}));
+    Frame();
+
+    left->SetAnchorLeft(4);
+    Rects posted = Frame();
+    EXPECT_EQ(group->GetBounds(), (TRect{4, 0, 14, 2})) << "the picture's size at the children's corner";
+    EXPECT_NE(std::find(posted.begin(), posted.end(), (TRect{0, 0, 10, 2})), posted.end());
+    EXPECT_NE(std::find(posted.begin(), posted.end(), (TRect{4, 0, 14, 2})), posted.end());
+    // Caching off: the picture's old place is posted too.
+    group->SetCaching(false);
+    posted = Frame();
+    EXPECT_EQ(group->GetBounds(), (TRect{4, 0, 10, 2}));
+    EXPECT_NE(std::find(posted.begin(), posted.end(), (TRect{4, 0, 14, 2})), posted.end());
 }
 
 TEST_F(DirtyRectTest, ANestedGroupsEmptyBoundsStillReportWhenItAppears)

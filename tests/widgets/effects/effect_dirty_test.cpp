@@ -7,6 +7,7 @@
 
 #include "effects_fixture.h"
 #include "engine/foundation/registry.h"
+#include "widgets/core/core_fixture.h"
 #include "engine/storage/hier_storage.h"
 #include "widgets/effects/appearance_effect_widget.h"
 #include "widgets/support/dirty_checker.h"
@@ -39,14 +40,14 @@ std::string Effects(TSceneRandom& random)
            R"(<paramdef name="currenttime" col="1" row="0" static="yes"/></paramdefs></paramspace>)"
            R"(<expression>zoom := 0.25 + currenttime / 200</expression></function_widget>)"
            R"(<widgets><widget type="zoom_widget" name="zoom" visible="yes" smooth="yes"><widgets>)"
-           R"(<widget type="snapshot_view" name="picture" visible="yes"/></widgets></widget></widgets></widget>)"
+           R"(<widget type="surface_widget" name="picture" visible="yes"/></widgets></widget></widgets></widget>)"
            R"(<widget type="func_appearance_effect" name="hide_effect" durationtime=")" +
            duration() +
            R"(" surfaceparamname="picture/surface"><function_widget type="function_eval" name="f"><paramspace>)"
            R"(<paramdefs><paramdef name="level" outname="picture/transparentlevel" col="0" row="0" static="yes"/>)"
            R"(<paramdef name="currenttime" col="1" row="0" static="yes"/></paramdefs></paramspace>)"
            R"(<expression>level := 255 - currenttime</expression></function_widget>)"
-           R"(<widgets><widget type="snapshot_view" name="picture" visible="yes"/></widgets></widget>)"
+           R"(<widgets><widget type="surface_widget" name="picture" visible="yes"/></widgets></widget>)"
            R"(</widgets></effects>)";
 }
 
@@ -74,7 +75,7 @@ void ChangeEffectWidget(IWidget& widget, TSceneRandom& random)
 
 TEST(EffectDirtyTest, DirtyRedrawEqualsFullRedrawWithEffectWidgets)
 {
-    EnsureEffectTestClasses();
+    EnsureWidgetClasses();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
     kinds.push_back({"appearance_effect_widget", MakeEffectWidget, ChangeEffectWidget, true});
     int dirtyFrames = 0;

@@ -105,6 +105,7 @@ public:
                 m_background->ScanLine(y)[x] = 0xFF000000u | static_cast<uint32_t>(x * 2) << 16 |
                                                static_cast<uint32_t>(y * 3) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
         m_screen->SetBackBuffer(m_back);
+        if (options.engine) m_screen->SetEngine(options.engine);
         m_root = Create<TVisualGroupWidget>();
         m_root->SetName("root");
         m_root->SetVisible(true);

@@ -49,6 +49,8 @@ struct TDirtyCheckOptions {
     int frames = 24;
     int startWidgets = 24;   // leaves and groups made at the start
     int changesPerFrame = 3;
+    // Resources and snapshots come from this engine (not owned); the screen's own when nothing.
+    IEngine* engine = nullptr;
 };
 
 struct TDirtyCheckResult {

@@ -1,0 +1,310 @@
+#include "visual_scenes.h"
+
+#include "engine/services/persist.h"
+#include "engine/storage/hier_storage.h"
+
+#include "widgets/core/decorate_widget.h"
+#include "widgets/support/test_resources.h"
+#include "widgets/visual/animation_widget.h"
+#include "widgets/visual/blink_widget.h"
+#include "widgets/visual/image_widget.h"
+#include "widgets/visual/move_widget.h"
+#include "widgets/visual/rect_widget.h"
+#include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/surface_widget.h"
+
+namespace glint::test {
+
+namespace {
+
+int Uniform(TSceneRandom& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+bool Chance(TSceneRandom& random, int percent) { return Uniform(random, 0, 99) < percent; }
+
+uint32_t RandomColour(TSceneRandom& random)
+{
+    const uint32_t alpha = Chance(random, 50) ? 0xFFu : static_cast<uint32_t>(Uniform(random, 0, 255));
+    return alpha << 24 | static_cast<uint32_t>(Uniform(random, 0, 0xFFFFFF));
+}
+
+Ref<ISurface> RandomPicture(TSceneRandom& random, int maxSide = 16)
+{
+    Ref<TSurface> picture = Create<TSurface>();
+    picture->SetSize(Uniform(random, 1, maxSide), Uniform(random, 1, maxSide));
+    const bool alpha = Chance(random, 80);
+    picture->SetHasAlpha(alpha);
+    // An opaque picture holds opaque pixels, as the image loaders make them.
+    for (int y = 0; y < picture->GetHeight(); ++y)
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            picture->ScanLine(y)[x] = RandomColour(random) | (alpha ? 0u : 0xFF000000u);
+    return picture;
+}
+
+template <class W>
+Ref<W> Visible()
+{
+    Ref<W> widget = Create<W>();
+    widget->SetVisible(true);
+    widget->SetTransparentLevel(255);
+    return widget;
+}
+
+void RandomiseSurface(TSurfaceWidget& widget, TSceneRandom& random)
+{
+    widget.SetSurface(RandomPicture(random));
+    if (Chance(random, 30)) widget.SetDrawMode(TSurfaceWidget::kFillColor);
+    widget.SetFillColor(RandomColour(random));
+}
+
+void ChangeSurface(IWidget& widget, TSceneRandom& random)
+{
+    auto& surface = dynamic_cast<TSurfaceWidget&>(widget);
+    switch (Uniform(random, 0, 5)) {
+    case 0: surface.SetSurface(RandomPicture(random)); break;
+    case 1: surface.SetShiftLeft(Uniform(random, -3, 6)); break;
+    case 2: surface.SetShiftTop(Uniform(random, -3, 6)); break;
+    case 3: surface.SetWidth(Uniform(random, 0, 20)); break;
+    case 4: surface.SetFillColor(RandomColour(random)); break;
+    default: surface.SetDrawMode(Uniform(random, 0, 2)); break;
+    }
+}
+
+Ref<IWidget> MakeSurface(TSceneRandom& random)
+{
+    Ref<TSurfaceWidget> widget = Visible<TSurfaceWidget>();
+    RandomiseSurface(*widget, random);
+    return widget;
+}
+
+Ref<IWidget> MakeRect(TSceneRandom& random)
+{
+    Ref<TRectWidget> rect = Visible<TRectWidget>();
+    rect->SetWidth(Uniform(random, 0, 24));
+    rect->SetHeight(Uniform(random, 0, 24));
+    rect->SetColor(RandomColour(random));
+    return rect;
+}
+
+void ChangeRect(IWidget& widget, TSceneRandom& random)
+{
+    auto& rect = dynamic_cast<TRectWidget&>(widget);
+    switch (Uniform(random, 0, 2)) {
+    case 0: rect.SetColor(RandomColour(random)); break;
+    case 1: rect.SetWidth(Uniform(random, 0, 24)); break;
+    default: rect.SetHeight(Uniform(random, 0, 24)); break;
+    }
+}
+
+// A replicator around one of the core kinds (boxes, pictures, wrapped boxes) or a rect.
+Ref<IWidget> MakeReplicator(TSceneRandom& random)
+{
+    static const std::vector<TSceneKind> core = CoreSceneKinds();
+    Ref<TReplicatorWidget> replicator = Visible<TReplicatorWidget>();
+    const std::size_t kind = static_cast<std::size_t>(Uniform(random, 0, int(core.size())));
+    Ref<IWidget> child = kind < core.size() ? core[kind].make(random) : MakeRect(random);
+    child->SetVisible(Chance(random, 80));
+    child->SetAnchorLeft(Uniform(random, -4, 4));
+    replicator->SetChildWidget(child);
+    replicator->SetCols(Uniform(random, 0, 4));
+    replicator->SetRows(Uniform(random, 0, 3));
+    return replicator;
+}
+
+void ChangeReplicator(IWidget& widget, TSceneRandom& random)
+{
+    static const std::vector<TSceneKind> core = CoreSceneKinds();
+    auto& replicator = dynamic_cast<TReplicatorWidget&>(widget);
+    IWidget* child = replicator.GetChildWidget();
+    switch (Uniform(random, 0, 3)) {
+    case 0: replicator.SetCols(Uniform(random, 0, 4)); break;
+    case 1: replicator.SetRows(Uniform(random, 0, 3)); break;
+    case 2: if (child) child->SetVisible(!child->GetVisible()); break;
+    default:
+        if (auto* rect = dynamic_cast<TRectWidget*>(child)) ChangeRect(*rect, random);
+        else if (auto* wrapped = dynamic_cast<TBehaviourWidget*>(child)) core[2].change(*wrapped, random);
+        else if (child && child->GetWidth() > 0) core[0].change(*child, random);
+        break;
+    }
+}
+
+template <class W>
+Ref<W> RandomMotion(TSceneRandom& random)
+{
+    Ref<W> widget = Visible<W>();
+    RandomiseSurface(*widget, random);
+    widget->SetTimeToLive(Uniform(random, 20, 400));
+    widget->SetCurrentTime(Chance(random, 30) ? -Uniform(random, 1, 60) : 0);
+    widget->SetStartPosX(Uniform(random, -10, 90));
+    widget->SetStartPosY(Uniform(random, -10, 70));
+    widget->SetEndPosX(Uniform(random, -10, 90));
+    widget->SetEndPosY(Uniform(random, -10, 70));
+    widget->SetStartTransLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
+    widget->SetEndTransLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
+    return widget;
+}
+
+Ref<IWidget> MakeMove(TSceneRandom& random) { return RandomMotion<TMoveWidget>(random); }
+
+Ref<IWidget> MakeCircular(TSceneRandom& random)
+{
+    Ref<TCircularMotionWidget> widget = RandomMotion<TCircularMotionWidget>(random);
+    widget->SetCenter(Uniform(random, 0, 90), Uniform(random, 0, 70));
+    return widget;
+}
+
+// Mirrors one of the root's first children (which may be itself, a group holding it, or gone).
+Ref<IWidget> MakeLinked(TSceneRandom& random)
+{
+    Ref<TLinkedSurfaceWidget> widget = Visible<TLinkedSurfaceWidget>();
+    widget->SetLinkedWidgetName("window:w" + std::to_string(Uniform(random, 1, 6)));
+    if (Chance(random, 30)) widget->SetDrawMode(TSurfaceWidget::kFillColor);
+    widget->SetFillColor(RandomColour(random));
+    return widget;
+}
+
+void ChangeLinked(IWidget& widget, TSceneRandom& random)
+{
+    auto& linked = dynamic_cast<TLinkedSurfaceWidget&>(widget);
+    if (Chance(random, 50)) linked.SetLinkedWidgetName("window:w" + std::to_string(Uniform(random, 1, 6)));
+    else linked.SetDrawMode(Uniform(random, 0, 1));
+}
+
+const char* RandomResource(TSceneRandom& random)
+{
+    static const char* const names[] = {"scene_picture", "scene_sheet", "scene_missing"};
+    return names[Chance(random, 90) ? Uniform(random, 0, 1) : 2];
+}
+
+void RandomiseImage(TImageWidget& image, TSceneRandom& random)
+{
+    image.SetResourceName(RandomResource(random));
+    image.SetWidth(Uniform(random, 0, 20));
+    image.SetHeight(Uniform(random, 0, 20));
+    image.SetResourceLeft(Uniform(random, -4, 12));
+    image.SetResourceTop(Uniform(random, -4, 12));
+    image.SetDrawMode(Chance(random, 70) ? TImageWidget::kCopyRect : Uniform(random, 1, 2));
+    image.SetBlendMode(Chance(random, 60) ? kBlendNormal : Uniform(random, 1, 5));
+    image.SetFillColor(RandomColour(random));
+}
+
+Ref<IWidget> MakeImage(TSceneRandom& random)
+{
+    Ref<TImageWidget> image = Visible<TImageWidget>();
+    RandomiseImage(*image, random);
+    return image;
+}
+
+void ChangeImage(IWidget& widget, TSceneRandom& random)
+{
+    auto& image = dynamic_cast<TImageWidget&>(widget);
+    switch (Uniform(random, 0, 6)) {
+    case 0: image.SetResourceName(RandomResource(random)); break;
+    case 1: image.SetWidth(Uniform(random, 0, 20)); break;
+    case 2: image.SetHeight(Uniform(random, 0, 20)); break;
+    case 3: image.SetResourceLeft(Uniform(random, -4, 12)); break;
+    case 4: image.SetDrawMode(Uniform(random, 0, 1)); break;
+    case 5: image.SetBlendMode(Uniform(random, 0, 5)); break;
+    default: image.SetFillColor(RandomColour(random)); break;
+    }
+}
+
+// An animation over the sheet, with data that may name frames the sheet lacks.
+Ref<IWidget> MakeAnimation(TSceneRandom& random)
+{
+    Ref<IHierStorage> element = ParseStorage("<widget/>");
+    element->SetAttribute("type", "animation_widget");
+    element->SetAttribute("visible", "yes");
+    element->SetAttribute("resourcename", Chance(random, 90) ? "scene_sheet" : "scene_picture");
+    const int side = Chance(random, 90) ? 6 : Uniform(random, 0, 30);
+    element->SetAttribute("width", TVariant(side));
+    element->SetAttribute("height", TVariant(side));
+    element->SetAttribute("resourcewidth", TVariant(Chance(random, 80) ? 48 : Uniform(random, 0, 60)));
+    element->SetAttribute("resourceheight", TVariant(Chance(random, 50) ? 24 : 0));
+    element->SetAttribute("framescount", TVariant(Uniform(random, 1, 40)));
+    element->SetAttribute("animationtime", TVariant(Uniform(random, 0, 300)));
+    element->SetAttribute("startdelaytime", TVariant(Uniform(random, 0, 50)));
+    element->SetAttribute("cycledelaytime", TVariant(Uniform(random, 0, 50)));
+    element->SetAttribute("loop", Chance(random, 60) ? "yes" : "no");
+    element->SetAttribute("reverse", Chance(random, 30) ? "yes" : "no");
+    element->SetAttribute("stoponfirst", Chance(random, 30) ? "yes" : "no");
+    return Query<IWidget>(CreateTypedFromElement(element.Get()));
+}
+
+void ChangeAnimation(IWidget& widget, TSceneRandom& random)
+{
+    auto& animation = dynamic_cast<TAnimationWidget&>(widget);
+    switch (Uniform(random, 0, 3)) {
+    case 0: animation.SetLoop(!animation.GetLoop()); break;
+    case 1: animation.SetFrameIndex(Uniform(random, -2, 40)); break;
+    case 2: animation.Restart(); break;
+    default: ChangeImage(widget, random); break;
+    }
+}
+
+Ref<IWidget> MakeBlink(TSceneRandom& random)
+{
+    Ref<TBlinkWidget> blink = Visible<TBlinkWidget>();
+    RandomiseImage(*blink, random);
+    blink->SetFirstPeriod(Uniform(random, 0, 120));
+    blink->SetSecondPeriod(Uniform(random, 0, 120));
+    blink->SetStartLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
+    blink->SetPeakLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
+    blink->SetEndLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
+    blink->SetStartDelayTime(Uniform(random, 0, 60));
+    blink->SetCycleDelayTime(Uniform(random, 0, 60));
+    blink->SetLoop(Chance(random, 70));
+    return blink;
+}
+
+void ChangeBlink(IWidget& widget, TSceneRandom& random)
+{
+    auto& blink = dynamic_cast<TBlinkWidget&>(widget);
+    if (Chance(random, 40)) blink.SetLoop(!blink.GetLoop());
+    else ChangeImage(widget, random);
+}
+
+} // namespace
+
+void MakeSceneResources(IEngine& engine)
+{
+    TSceneRandom random(7);
+    Ref<TTestPicture> picture = AddTestResource<TTestPicture>(engine, "scene_picture");
+    Ref<TSurface> pixels = Create<TSurface>();
+    pixels->SetSize(24, 20);
+    pixels->SetHasAlpha(true);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) pixels->ScanLine(y)[x] = (x + y) % 7 == 0 ? 0u : RandomColour(random);
+    picture->SetPicture(pixels);
+    Ref<TTestPicture> sheet = AddTestResource<TTestPicture>(engine, "scene_sheet");
+    Ref<TSurface> cells = Create<TSurface>();
+    cells->SetSize(48, 24);
+    cells->SetHasAlpha(true);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const uint32_t cell = static_cast<uint32_t>(x / 6 + 8 * (y / 6));
+            cells->ScanLine(y)[x] = (x % 6 == 0 ? 0x80000000u : 0xFF000000u) | cell * 0x0A1B2Cu;
+        }
+    sheet->SetPicture(cells);
+}
+
+std::vector<TSceneKind> ImageSceneKinds()
+{
+    return {
+        {"image", MakeImage, ChangeImage},
+        {"animation", MakeAnimation, ChangeAnimation},
+        {"blink", MakeBlink, ChangeBlink},
+    };
+}
+
+std::vector<TSceneKind> SurfaceSceneKinds()
+{
+    return {
+        {"surface", MakeSurface, ChangeSurface},
+        {"rect", MakeRect, ChangeRect},
+        {"replicator", MakeReplicator, ChangeReplicator},
+        {"move", MakeMove, ChangeSurface},
+        {"circular", MakeCircular, ChangeSurface},
+        {"linked", MakeLinked, ChangeLinked},
+    };
+}
+
+} // namespace glint::test

@@ -1,0 +1,24 @@
+// The visual widget families as kinds of the dirty-region checker: each kind makes a random
+// widget of the family and changes it the way its run-time code does. Families that draw
+// resources find them in the engine that MakeSceneResources filled, which the check's options
+// must name.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/engine_iface.h"
+#include "widgets/support/dirty_checker.h"
+
+namespace glint::test {
+
+// Surface, linked-surface, replicator, rect, move and circular-motion widgets.
+std::vector<TSceneKind> SurfaceSceneKinds();
+
+// The pictures the resource families draw: "scene_picture" (24 x 20, partly transparent) and
+// "scene_sheet" (a 48 x 24 sheet of 6 x 6 cells).
+void MakeSceneResources(IEngine& engine);
+
+// Image, animation and blink widgets over the scene's pictures (or a name nothing answers).
+std::vector<TSceneKind> ImageSceneKinds();
+
+} // namespace glint::test

@@ -1,0 +1,27 @@
+#include "widgets/visual/visual_module.h"
+
+#include "engine/foundation/registry.h"
+#include "widgets/visual/animation_widget.h"
+#include "widgets/visual/blink_widget.h"
+#include "widgets/visual/image_widget.h"
+#include "widgets/visual/move_widget.h"
+#include "widgets/visual/rect_widget.h"
+#include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/surface_widget.h"
+
+namespace glint {
+
+void RegisterVisualWidgetClasses()
+{
+    RegisterTypeKey<TSurfaceWidget>();
+    RegisterTypeKey<TLinkedSurfaceWidget>();
+    RegisterTypeKey<TReplicatorWidget>();
+    RegisterTypeKey<TRectWidget>();
+    RegisterTypeKey<TMoveWidget>();
+    RegisterTypeKey<TCircularMotionWidget>();
+    RegisterTypeKey<TImageWidget>();
+    RegisterTypeKey<TAnimationWidget>();
+    RegisterTypeKey<TBlinkWidget>();
+}
+
+} // namespace glint
