@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "golden.h"
+#include "widgets/support/golden.h"
 #include "visual_fixture.h"
 #include "widgets/visual/animation_widget.h"
 #include "widgets/visual/blink_widget.h"
