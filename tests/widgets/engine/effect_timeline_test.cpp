@@ -87,7 +87,8 @@ struct TTimeline {
 TEST_F(EffectTimelineTest, TheModuleListRegistersTheTransformAndEffectClasses)
 {
     for (const char* key : {"smooth_move_widget", "zoom_widget", "rotate_widget", "rotate_widget_timed",
-                            "appearance_effect_widget", "appearance_effects", "func_appearance_effect"})
+                            "masked_widget", "contour_widget", "cutsector_widget", "scrollarea_widget", "appearance_effect_widget",
+                            "appearance_effects", "func_appearance_effect"})
         EXPECT_TRUE(IsTypeKeyRegistered(key)) << key;
 }
 

@@ -6,6 +6,11 @@
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
 #include "widgets/support/scene_sprite.h"
+#include "widgets/support/test_resources.h"
+#include "widgets/transform/masks/contour_widget.h"
+#include "widgets/transform/masks/cut_sector_widget.h"
+#include "widgets/transform/masks/masked_widget.h"
+#include "widgets/transform/masks/scroll_area_widget.h"
 #include "widgets/transform/rotate_widget.h"
 
 namespace glint::test {
@@ -153,7 +158,134 @@ zoomy := 1.25 - 0.5 * cos(currenttime / 90)</expression></function_widget></widg
     return widget;
 }
 
+Ref<IWidget> MakeContour(TSceneRandom& random)
+{
+    Ref<TContourWidget> widget = MakeAroundChild<TContourWidget>(random);
+    widget->SetThickness(Uniform(random, 0, 4));
+    widget->SetContourColor(RandomColour(random));
+    widget->SetAlphaLimit(static_cast<uint8_t>(Chance(random, 50) ? 0 : Uniform(random, 0, 255)));
+    widget->SetShowContour(Chance(random, 80));
+    return widget;
+}
+
+void ChangeContour(IWidget& widget, TSceneRandom& random)
+{
+    auto& contour = dynamic_cast<TContourWidget&>(widget);
+    IWidget* child = contour.GetChildWidget();
+    switch (Uniform(random, 0, 5)) {
+    case 0: contour.SetThickness(Uniform(random, 0, 4)); break;
+    case 1: contour.SetContourColor(RandomColour(random)); break;
+    case 2: contour.SetShowContour(!contour.GetShowContour()); break;
+    case 3: contour.SetAlphaLimit(static_cast<uint8_t>(Uniform(random, 0, 255))); break;
+    case 4:
+        if (child) child->SetVisible(!child->GetVisible());
+        break;
+    default:
+        if (child) ChangeTransformChild(*child, random);
+        break;
+    }
+}
+
+double RandomSectorAngle(TSceneRandom& random) { return Uniform(random, -8, 16) * 22.5; }
+
+Ref<IWidget> MakeCutSector(TSceneRandom& random)
+{
+    Ref<TCutSectorWidget> widget = MakeAroundChild<TCutSectorWidget>(random);
+    widget->SetCenterX(Quarters(random, -2, 12));
+    widget->SetCenterY(Quarters(random, -2, 12));
+    widget->SetStartAngle(RandomSectorAngle(random));
+    widget->SetEndAngle(RandomSectorAngle(random));
+    return widget;
+}
+
+void ChangeCutSector(IWidget& widget, TSceneRandom& random)
+{
+    auto& sector = dynamic_cast<TCutSectorWidget&>(widget);
+    switch (Uniform(random, 0, 3)) {
+    case 0: sector.SetStartAngle(RandomSectorAngle(random)); break;
+    case 1: sector.SetEndAngle(sector.GetEndAngle() + 15); break;
+    case 2: sector.SetCenterX(Quarters(random, -2, 12)); break;
+    default:
+        if (IWidget* child = sector.GetChildWidget()) ChangeTransformChild(*child, random);
+        break;
+    }
+}
+
+// A sector that a bound function sweeps with the clock, as a countdown does.
+Ref<IWidget> MakeSweepingSector(TSceneRandom& random)
+{
+    const std::string xml =
+        R"(<widget type="cutsector_widget" visible="yes" centerx=")" + std::to_string(Uniform(random, 0, 10)) +
+        R"(" centery=")" + std::to_string(Uniform(random, 0, 10)) +
+        R"(" startangle="-90"><function_widget type="function_eval" name="sweep"><paramspace><paramdefs>)"
+        R"(<paramdef name="endangle" col="0" row="0" static="yes"/>)"
+        R"(<paramdef name="currenttime" col="1" row="0" static="yes"/></paramdefs></paramspace>)"
+        R"(<expression>endangle := currenttime / )" +
+        std::to_string(Uniform(random, 1, 6)) + R"( - 90</expression></function_widget></widget>)";
+    Ref<TCutSectorWidget> widget = Query<TCutSectorWidget>(CreateTypedFromElement(ParseStorage(xml).Get()));
+    widget->SetChildWidget(MakeTransformChild(random));
+    return widget;
+}
+
+Ref<IWidget> MakeScrollArea(TSceneRandom& random)
+{
+    Ref<TScrollAreaWidget> widget = MakeAroundChild<TScrollAreaWidget>(random);
+    widget->SetAreaWidth(Uniform(random, 0, 12));
+    widget->SetAreaHeight(Uniform(random, 0, 12));
+    widget->SetShiftLeft(Uniform(random, -2, 10));
+    widget->SetShiftTop(Uniform(random, -2, 10));
+    return widget;
+}
+
+void ChangeScrollArea(IWidget& widget, TSceneRandom& random)
+{
+    auto& area = dynamic_cast<TScrollAreaWidget&>(widget);
+    switch (Uniform(random, 0, 4)) {
+    case 0: area.SetShiftLeft(Uniform(random, -2, 14)); break;
+    case 1: area.SetShiftTop(area.GetShiftTop() + Uniform(random, -3, 3)); break;
+    case 2: area.SetAreaWidth(Uniform(random, 0, 16)); break;
+    case 3: area.SetAreaHeight(Uniform(random, 0, 16)); break;
+    default:
+        if (IWidget* child = area.GetChildWidget()) ChangeTransformChild(*child, random);
+        break;
+    }
+}
+
+Ref<IWidget> MakeMasked(TSceneRandom& random)
+{
+    Ref<TMaskedSurfaceWidget> widget = MakeAroundChild<TMaskedSurfaceWidget>(random);
+    widget->SetResourceName(Chance(random, 50) ? "mask_a" : "mask_b");
+    return widget;
+}
+
+void ChangeMasked(IWidget& widget, TSceneRandom& random)
+{
+    auto& masked = dynamic_cast<TMaskedSurfaceWidget&>(widget);
+    if (Chance(random, 30)) masked.SetResourceName(masked.GetResourceName() == "mask_a" ? "mask_b" : "mask_a");
+    else if (IWidget* child = masked.GetChildWidget()) ChangeTransformChild(*child, random);
+}
+
 } // namespace
+
+void AddSceneMasks(IEngine& engine)
+{
+    TSceneRandom random(7);
+    for (const char* name : {"mask_a", "mask_b"}) {
+        Ref<TTestPicture> mask = AddTestResource<TTestPicture>(engine, name);
+        if (mask) mask->SetPicture(RandomPicture(random));
+    }
+}
+
+std::vector<TSceneKind> MaskSceneKinds()
+{
+    return {
+        {"contour", MakeContour, ChangeContour},
+        {"cut_sector", MakeCutSector, ChangeCutSector},
+        {"sweeping_sector", MakeSweepingSector, ChangeCutSector, true},
+        {"scroll_area", MakeScrollArea, ChangeScrollArea},
+        {"masked", MakeMasked, ChangeMasked},
+    };
+}
 
 Ref<IWidget> MakeTransformChild(TSceneRandom& random)
 {
