@@ -16,15 +16,9 @@ TEST(TransformDirtyTest, DirtyRedrawEqualsFullRedrawWithTransformWidgets)
     EnsureWidgetClasses();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
     for (TSceneKind& kind : TransformSceneKinds()) kinds.push_back(std::move(kind));
-    int dirtyFrames = 0;
-    int frames = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed);
-        ASSERT_EQ(result.failure, "") << "seed " << seed;
-        frames += result.frames;
-        dirtyFrames += result.dirtyFrames;
-    }
-    EXPECT_GT(dirtyFrames, frames / 2);
+    const TDirtyCheckResult result = CheckDirtyRegionsOverSeeds(kinds, 300);
+    ASSERT_EQ(result.failure, "");
+    EXPECT_GT(result.dirtyFrames, result.frames / 2);
 }
 
 TEST(TransformDirtyTest, DirtyRedrawEqualsFullRedrawWithMasksContoursSectorsAndScrollAreas)
@@ -36,15 +30,9 @@ TEST(TransformDirtyTest, DirtyRedrawEqualsFullRedrawWithMasksContoursSectorsAndS
     options.engine = engine.Get();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
     for (TSceneKind& kind : MaskSceneKinds()) kinds.push_back(std::move(kind));
-    int dirtyFrames = 0;
-    int frames = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed, options);
-        ASSERT_EQ(result.failure, "") << "seed " << seed;
-        frames += result.frames;
-        dirtyFrames += result.dirtyFrames;
-    }
-    EXPECT_GT(dirtyFrames, frames / 2);
+    const TDirtyCheckResult result = CheckDirtyRegionsOverSeeds(kinds, 300, options);
+    ASSERT_EQ(result.failure, "");
+    EXPECT_GT(result.dirtyFrames, result.frames / 2);
 }
 
 } // namespace
