@@ -21,7 +21,7 @@ namespace {
 
 using glint::Ref;
 using glint::TSurface;
-using glint::blend::BlendPath;
+using glint::blend::TBlendPath;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -76,10 +76,10 @@ void SetRate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void Glint(benchmark::State& state, BlendPath path, bool alphaSource, uint8_t opacity, int mode)
+void Glint(benchmark::State& state, TBlendPath path, bool alphaSource, uint8_t opacity, int mode)
 {
     Pictures& p = Shared();
-    glint::blend::ScopedBlendPath forced(path);
+    glint::blend::TScopedBlendPath forced(path);
     if (!forced.Ok()) {
         state.SkipWithError("processor lacks this path");
         return;
@@ -165,10 +165,10 @@ TurnPictures& SharedTurn()
     return pictures;
 }
 
-void GlintTurn(benchmark::State& state, BlendPath path, bool smooth)
+void GlintTurn(benchmark::State& state, TBlendPath path, bool smooth)
 {
     TurnPictures& p = SharedTurn();
-    glint::blend::ScopedBlendPath forced(path);
+    glint::blend::TScopedBlendPath forced(path);
     if (!forced.Ok()) {
         state.SkipWithError("processor lacks this path");
         return;
@@ -239,9 +239,9 @@ int Register()
                                      c.opacity, c.mode);
         if (name == "copy") benchmark::RegisterBenchmark("copy/memcpy", Memcpy);
         else benchmark::RegisterBenchmark((name + "/pixman").c_str(), Pixman, c.op, c.halfMask);
-        benchmark::RegisterBenchmark((name + "/glint_sse2").c_str(), Glint, BlendPath::Sse2, c.alphaSource, c.opacity,
+        benchmark::RegisterBenchmark((name + "/glint_sse2").c_str(), Glint, TBlendPath::Sse2, c.alphaSource, c.opacity,
                                      c.mode);
-        benchmark::RegisterBenchmark((name + "/glint_scalar").c_str(), Glint, BlendPath::Scalar, c.alphaSource,
+        benchmark::RegisterBenchmark((name + "/glint_scalar").c_str(), Glint, TBlendPath::Scalar, c.alphaSource,
                                      c.opacity, c.mode);
     }
     struct Turn {
@@ -254,8 +254,8 @@ int Register()
         const std::string name = t.name;
         benchmark::RegisterBenchmark((name + "/glint").c_str(), GlintTurn, glint::blend::GetBlendPath(), t.smooth);
         benchmark::RegisterBenchmark((name + "/pixman").c_str(), PixmanTurn, t.filter);
-        benchmark::RegisterBenchmark((name + "/glint_sse2").c_str(), GlintTurn, BlendPath::Sse2, t.smooth);
-        benchmark::RegisterBenchmark((name + "/glint_scalar").c_str(), GlintTurn, BlendPath::Scalar, t.smooth);
+        benchmark::RegisterBenchmark((name + "/glint_sse2").c_str(), GlintTurn, TBlendPath::Sse2, t.smooth);
+        benchmark::RegisterBenchmark((name + "/glint_scalar").c_str(), GlintTurn, TBlendPath::Scalar, t.smooth);
     }
     return 0;
 }

@@ -31,7 +31,7 @@ uint32_t MixColour(uint32_t d, uint32_t s, Op op) noexcept
 
 // Modes 1 to 4 share the weight, the skip of transparent source pixels and the alpha rule.
 template <class Op>
-void WeightedRow(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args, Op op)
+void WeightedRow(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args, Op op)
 {
     for (int i = 0; i < count; ++i) {
         const uint32_t s = source[i];
@@ -50,7 +50,7 @@ void WeightedRow(uint32_t* dest, const uint32_t* source, int count, const RowArg
 
 } // namespace
 
-void NormalOpacity(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void NormalOpacity(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     const int o = args.opacity;
     for (int i = 0; i < count; ++i) {
@@ -66,7 +66,7 @@ void NormalOpacity(uint32_t* dest, const uint32_t* source, int count, const RowA
     }
 }
 
-void NormalAlpha(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void NormalAlpha(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     for (int i = 0; i < count; ++i) {
         uint32_t d = dest[i];
@@ -84,7 +84,7 @@ void NormalAlpha(uint32_t* dest, const uint32_t* source, int count, const RowArg
     }
 }
 
-void NormalAlphaOpacity(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void NormalAlphaOpacity(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     for (int i = 0; i < count; ++i) {
         const uint32_t s = source[i];
@@ -102,13 +102,13 @@ void NormalAlphaOpacity(uint32_t* dest, const uint32_t* source, int count, const
     }
 }
 
-void Screen(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void Screen(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     WeightedRow(dest, source, count, args,
                 [](int d, int s, int e) { return 255 - (((255 - ((s * e) >> 8)) * (256 - d)) >> 8); });
 }
 
-void Overlay(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void Overlay(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     WeightedRow(dest, source, count, args, [](int d, int s, int e) {
         const int h = 255 - e;
@@ -117,19 +117,19 @@ void Overlay(uint32_t* dest, const uint32_t* source, int count, const RowArgs& a
     });
 }
 
-void LinearLight(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void LinearLight(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     // Integer division truncates toward zero, as the rule asks.
     WeightedRow(dest, source, count, args,
                 [](int d, int s, int e) { return std::clamp(d + (2 * s - 255) * e / 256, 0, 255); });
 }
 
-void Addition(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void Addition(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     WeightedRow(dest, source, count, args, [](int d, int s, int e) { return std::min(d + ((s * e) >> 8), 255); });
 }
 
-void MaxOpaque(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+void MaxOpaque(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
 {
     for (int i = 0; i < count; ++i) {
         const uint32_t s = source[i];
@@ -139,7 +139,7 @@ void MaxOpaque(uint32_t* dest, const uint32_t* source, int count, const RowArgs&
     }
 }
 
-void ColorOpacity(uint32_t* dest, const uint32_t* /*mask*/, int count, const RowArgs& args)
+void ColorOpacity(uint32_t* dest, const uint32_t* /*mask*/, int count, const TRowArgs& args)
 {
     const int c = args.opacity;
     const uint32_t colour = args.colour;
@@ -156,7 +156,7 @@ void ColorOpacity(uint32_t* dest, const uint32_t* /*mask*/, int count, const Row
     }
 }
 
-void ColorMask(uint32_t* dest, const uint32_t* mask, int count, const RowArgs& args)
+void ColorMask(uint32_t* dest, const uint32_t* mask, int count, const TRowArgs& args)
 {
     const uint32_t colour = args.colour;
     for (int i = 0; i < count; ++i) {
@@ -178,7 +178,7 @@ void ColorMask(uint32_t* dest, const uint32_t* mask, int count, const RowArgs& a
     }
 }
 
-void ColorMaskOpacity(uint32_t* dest, const uint32_t* mask, int count, const RowArgs& args)
+void ColorMaskOpacity(uint32_t* dest, const uint32_t* mask, int count, const TRowArgs& args)
 {
     const uint32_t colour = args.colour;
     for (int i = 0; i < count; ++i) {
@@ -196,9 +196,9 @@ void ColorMaskOpacity(uint32_t* dest, const uint32_t* mask, int count, const Row
     }
 }
 
-const RowKernels& Kernels() noexcept
+const TRowKernels& Kernels() noexcept
 {
-    static constexpr RowKernels kTable{NormalOpacity, NormalAlpha, NormalAlphaOpacity, Screen,   Overlay,
+    static constexpr TRowKernels kTable{NormalOpacity, NormalAlpha, NormalAlphaOpacity, Screen,   Overlay,
                                        LinearLight,   Addition,    MaxOpaque,          ColorOpacity, ColorMask,
                                        ColorMaskOpacity};
     return kTable;

@@ -15,7 +15,7 @@
 namespace glint::blend::simd {
 
 template <class V>
-struct Rows {
+struct TRows {
     using R = typename V::Reg;
     static constexpr int kN = V::kPixels;
 
@@ -33,7 +33,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void NormalOpacity(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+    static void NormalOpacity(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
     {
         const int o = args.opacity;
         const R kO = V::Set16(o), kInv = V::Set16(255 - o), k255 = V::Set16(255);
@@ -55,7 +55,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void NormalAlpha(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+    static void NormalAlpha(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
     {
         const R k255 = V::Set16(255), k1 = V::Set16(1), lanes = AlphaLanes();
         int i = 0;
@@ -79,7 +79,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void NormalAlphaOpacity(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+    static void NormalAlphaOpacity(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
     {
         const R kO = V::Set16(args.opacity), k255 = V::Set16(255), lanes = AlphaLanes();
         int i = 0;
@@ -112,7 +112,7 @@ struct Rows {
     // Modes 1 to 4: weight e = (sA * o) >> 8, transparent source pixels skipped, and on a
     // destination with alpha dA = e + ((255 - e) * dA >> 8).
     template <bool kDestAlpha, class Op>
-    static void Weighted(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args, Op op)
+    static void Weighted(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args, Op op)
     {
         const R kO = V::Set16(args.opacity), k255 = V::Set16(255), lanes = AlphaLanes();
         int i = 0;
@@ -165,7 +165,7 @@ struct Rows {
     // Addition without widening: (s * e) >> 8 is the high half of (s << 8) * e, so each 16-bit
     // lane of the packed pixels gives two channels, and the saturating byte add is the min.
     template <bool kDestAlpha>
-    static void Addition(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+    static void Addition(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
     {
         const R kO = V::Set32(args.opacity), k255 = V::Set32(255);
         const R highBytes = V::Set16(static_cast<int16_t>(0xFF00)), colourBytes = ColourBytes();
@@ -192,7 +192,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void MaxOpaque(uint32_t* dest, const uint32_t* source, int count, const RowArgs& args)
+    static void MaxOpaque(uint32_t* dest, const uint32_t* source, int count, const TRowArgs& args)
     {
         const R kO = V::Set16(args.opacity), lanes = AlphaLanes();
         int i = 0;
@@ -209,7 +209,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void ColorOpacity(uint32_t* dest, const uint32_t* mask, int count, const RowArgs& args)
+    static void ColorOpacity(uint32_t* dest, const uint32_t* mask, int count, const TRowArgs& args)
     {
         const int c = args.opacity;
         const R k255 = V::Set16(255), kC = V::Set16(c), kInv = V::Set16(255 - c), lanes = AlphaLanes();
@@ -233,7 +233,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void ColorMask(uint32_t* dest, const uint32_t* mask, int count, const RowArgs& args)
+    static void ColorMask(uint32_t* dest, const uint32_t* mask, int count, const TRowArgs& args)
     {
         const R k255 = V::Set16(255), lanes = AlphaLanes();
         const R colourV = V::Set32(args.colour);
@@ -265,7 +265,7 @@ struct Rows {
     }
 
     template <bool kDestAlpha>
-    static void ColorMaskOpacity(uint32_t* dest, const uint32_t* mask, int count, const RowArgs& args)
+    static void ColorMaskOpacity(uint32_t* dest, const uint32_t* mask, int count, const TRowArgs& args)
     {
         const R k255 = V::Set16(255), kC = V::Set16(args.opacity), lanes = AlphaLanes();
         const R colour = V::Lo(V::Set32(args.colour));
@@ -299,51 +299,51 @@ struct Rows {
 
 // One row function per kernel: the destination's alpha flag picks the instance once per row.
 template <class V>
-RowKernels MakeKernels()
+TRowKernels MakeKernels()
 {
-    using Rw = Rows<V>;
-    RowKernels k{};
-    k.normalOpacity = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    using Rw = TRows<V>;
+    TRowKernels k{};
+    k.normalOpacity = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template NormalOpacity<true>(d, s, n, a) : Rw::template NormalOpacity<false>(d, s, n, a);
     };
-    k.normalAlpha = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.normalAlpha = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template NormalAlpha<true>(d, s, n, a) : Rw::template NormalAlpha<false>(d, s, n, a);
     };
-    k.normalAlphaOpacity = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.normalAlphaOpacity = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template NormalAlphaOpacity<true>(d, s, n, a)
                        : Rw::template NormalAlphaOpacity<false>(d, s, n, a);
     };
-    k.screen = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.screen = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         const int done = n - n % Rw::kN;
         a.destHasAlpha ? Rw::template Weighted<true>(d, s, done, a, Rw::ScreenOp)
                        : Rw::template Weighted<false>(d, s, done, a, Rw::ScreenOp);
         scalar::Screen(d + done, s + done, n - done, a);
     };
-    k.overlay = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.overlay = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         const int done = n - n % Rw::kN;
         a.destHasAlpha ? Rw::template Weighted<true>(d, s, done, a, Rw::OverlayOp)
                        : Rw::template Weighted<false>(d, s, done, a, Rw::OverlayOp);
         scalar::Overlay(d + done, s + done, n - done, a);
     };
-    k.linearLight = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.linearLight = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         const int done = n - n % Rw::kN;
         a.destHasAlpha ? Rw::template Weighted<true>(d, s, done, a, Rw::LinearLightOp)
                        : Rw::template Weighted<false>(d, s, done, a, Rw::LinearLightOp);
         scalar::LinearLight(d + done, s + done, n - done, a);
     };
-    k.addition = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.addition = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template Addition<true>(d, s, n, a) : Rw::template Addition<false>(d, s, n, a);
     };
-    k.maxOpaque = [](uint32_t* d, const uint32_t* s, int n, const RowArgs& a) {
+    k.maxOpaque = [](uint32_t* d, const uint32_t* s, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template MaxOpaque<true>(d, s, n, a) : Rw::template MaxOpaque<false>(d, s, n, a);
     };
-    k.colorOpacity = [](uint32_t* d, const uint32_t* m, int n, const RowArgs& a) {
+    k.colorOpacity = [](uint32_t* d, const uint32_t* m, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template ColorOpacity<true>(d, m, n, a) : Rw::template ColorOpacity<false>(d, m, n, a);
     };
-    k.colorMask = [](uint32_t* d, const uint32_t* m, int n, const RowArgs& a) {
+    k.colorMask = [](uint32_t* d, const uint32_t* m, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template ColorMask<true>(d, m, n, a) : Rw::template ColorMask<false>(d, m, n, a);
     };
-    k.colorMaskOpacity = [](uint32_t* d, const uint32_t* m, int n, const RowArgs& a) {
+    k.colorMaskOpacity = [](uint32_t* d, const uint32_t* m, int n, const TRowArgs& a) {
         a.destHasAlpha ? Rw::template ColorMaskOpacity<true>(d, m, n, a)
                        : Rw::template ColorMaskOpacity<false>(d, m, n, a);
     };

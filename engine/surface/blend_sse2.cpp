@@ -87,15 +87,15 @@ struct V {
 
 } // namespace
 
-const RowKernels& Kernels() noexcept
+const TRowKernels& Kernels() noexcept
 {
-    static const RowKernels kTable = simd::MakeKernels<V>();
+    static const TRowKernels kTable = simd::MakeKernels<V>();
     return kTable;
 }
 
-const SampleKernels& SampleTable() noexcept
+const TSampleKernels& SampleTable() noexcept
 {
-    static const SampleKernels kTable = simd::MakeSampleKernels<V>();
+    static const TSampleKernels kTable = simd::MakeSampleKernels<V>();
     return kTable;
 }
 
@@ -104,8 +104,8 @@ const SampleKernels& SampleTable() noexcept
 #else
 
 namespace glint::blend::sse2 {
-const RowKernels& Kernels() noexcept { return scalar::Kernels(); }
-const SampleKernels& SampleTable() noexcept { return scalar::SampleTable(); }
+const TRowKernels& Kernels() noexcept { return scalar::Kernels(); }
+const TSampleKernels& SampleTable() noexcept { return scalar::SampleTable(); }
 } // namespace glint::blend::sse2
 
 #endif

@@ -6,11 +6,11 @@
 
 namespace glint::blend {
 namespace sse2 {
-const RowKernels& Kernels() noexcept;
-const SampleKernels& SampleTable() noexcept;
+const TRowKernels& Kernels() noexcept;
+const TSampleKernels& SampleTable() noexcept;
 } // namespace sse2
 namespace avx2 {
-const RowKernels& Kernels() noexcept;
-const SampleKernels& SampleTable() noexcept;
+const TRowKernels& Kernels() noexcept;
+const TSampleKernels& SampleTable() noexcept;
 } // namespace avx2
 } // namespace glint::blend

@@ -18,7 +18,7 @@ struct SamplePosition {
     int64_t dv = 0;
 };
 
-struct SampleArgs {
+struct TSampleArgs {
     const uint32_t* const* rows = nullptr; // the source's rows, height of them
     // The first row when row y starts at pixels + y * stride; null otherwise, and then every
     // path samples through rows.
@@ -30,29 +30,29 @@ struct SampleArgs {
 };
 
 // Rewrites dest[0, count) from the source positions at.u + i * at.du, at.v + i * at.dv.
-using SampleFunction = void (*)(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args);
+using SampleFunction = void (*)(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args);
 
-struct SampleKernels {
+struct TSampleKernels {
     SampleFunction nearest;
     SampleFunction smooth;
 };
 
-const SampleKernels& ActiveSampleKernels() noexcept;
+const TSampleKernels& ActiveSampleKernels() noexcept;
 // The scalar table where the processor lacks the path.
-const SampleKernels& SampleKernelsFor(BlendPath path) noexcept;
+const TSampleKernels& SampleKernelsFor(TBlendPath path) noexcept;
 
 // The pixels [first, last) of a row whose positions all lie in lowest <= u < endU and
 // lowest <= v < endV; first == last when there are none.
-struct SampleSpan {
+struct TSampleSpan {
     int first = 0;
     int last = 0;
 };
-SampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept;
+TSampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept;
 
 namespace scalar {
-void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args);
-void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args);
-const SampleKernels& SampleTable() noexcept;
+void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args);
+void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args);
+const TSampleKernels& SampleTable() noexcept;
 } // namespace scalar
 
 } // namespace glint::blend

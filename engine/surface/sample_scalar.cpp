@@ -12,19 +12,19 @@ constexpr int64_t kOne = 65536;
 
 constexpr int Channel(uint32_t pixel, int shift) noexcept { return static_cast<int>((pixel >> shift) & 0xFFu); }
 
-bool Inside(const SampleArgs& s, int64_t x, int64_t y) noexcept
+bool Inside(const TSampleArgs& s, int64_t x, int64_t y) noexcept
 {
     return x >= 0 && y >= 0 && x < s.width && y < s.height;
 }
 
-uint32_t Nearest(const SampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
+uint32_t Nearest(const TSampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
 {
     const int64_t x = u >> 16, y = v >> 16;
     const uint32_t out = Inside(s, x, y) ? s.rows[y][x] : d & ~kAlphaMask;
     return s.destHasAlpha ? out : out | kAlphaMask;
 }
 
-uint32_t Smooth(const SampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
+uint32_t Smooth(const TSampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
 {
     const int64_t x = u >> 16, y = v >> 16;
     if (u < -kOne || v < -kOne || x >= s.width || y >= s.height) return s.destHasAlpha ? d & ~kAlphaMask : d;
@@ -45,8 +45,8 @@ uint32_t Smooth(const SampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
     return out;
 }
 
-template <uint32_t (*kSample)(const SampleArgs&, uint32_t, int64_t, int64_t) noexcept>
-void SampleRow(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args)
+template <uint32_t (*kSample)(const TSampleArgs&, uint32_t, int64_t, int64_t) noexcept>
+void SampleRow(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args)
 {
     int64_t u = at.u, v = at.v;
     for (int i = 0; i < count; ++i) {
@@ -77,7 +77,7 @@ void Narrow(int64_t p, int64_t step, int64_t lowest, int64_t end, int64_t& first
 
 } // namespace
 
-SampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept
+TSampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept
 {
     int64_t first = 0, last = count;
     Narrow(at.u, at.du, lowest, endU, first, last);
@@ -88,19 +88,19 @@ SampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, i
 
 namespace scalar {
 
-void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args)
+void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args)
 {
     SampleRow<Nearest>(dest, count, at, args);
 }
 
-void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& args)
+void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args)
 {
     SampleRow<Smooth>(dest, count, at, args);
 }
 
-const SampleKernels& SampleTable() noexcept
+const TSampleKernels& SampleTable() noexcept
 {
-    static constexpr SampleKernels kTable{SampleNearest, SampleSmooth};
+    static constexpr TSampleKernels kTable{SampleNearest, SampleSmooth};
     return kTable;
 }
 

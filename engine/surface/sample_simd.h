@@ -25,7 +25,7 @@ namespace glint::blend::simd {
 inline constexpr int kMaxIndexedSide = 32767;
 
 template <class V>
-struct Samplers {
+struct TSamplers {
     using R = typename V::Reg;
     static constexpr int kN = V::kPixels;
 
@@ -46,7 +46,7 @@ struct Samplers {
     {
         return V::Madd16(V::Or(V::Shr32(u, 16), V::And(v, V::Set32(0xFFFF0000u))), key);
     }
-    static R Key(const SampleArgs& s) { return V::Set32(static_cast<uint32_t>(s.stride) << 16 | 1u); }
+    static R Key(const TSampleArgs& s) { return V::Set32(static_cast<uint32_t>(s.stride) << 16 | 1u); }
     // The fraction of each lane in both of its 16-bit halves.
     static R Fraction(R p) { return V::Or(V::And(p, V::Set32(0xFFFFu)), V::Shl32(p, 16)); }
     // a + ((f * (b - a)) >> 16) per 16-bit lane, f in 0..65535 held as signed; fSign is f >> 15.
@@ -96,7 +96,7 @@ struct Samplers {
 
     // Every position inside the source.
     template <bool kDestAlpha>
-    static void NearestSpan(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    static void NearestSpan(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
     {
         const R key = Key(s), stepU = Step(at.du), stepV = Step(at.dv);
         R u = Lanes(at.u, at.du), v = Lanes(at.v, at.dv);
@@ -138,7 +138,7 @@ struct Samplers {
     // parts lie in -1 .. side - 1, and each neighbour outside the source is the destination
     // pixel.
     template <bool kDestAlpha>
-    static R SmoothEdge(R d, R u, R v, R valid, const SampleArgs& s)
+    static R SmoothEdge(R d, R u, R v, R valid, const TSampleArgs& s)
     {
         const R minus1 = V::Set32(0xFFFFFFFFu);
         const R x = V::Sra32(u, 16), y = V::Sra32(v, 16);
@@ -156,7 +156,7 @@ struct Samplers {
     }
 
     template <bool kDestAlpha>
-    static void SmoothEdges(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    static void SmoothEdges(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
     {
         const R stepU = Step(at.du), stepV = Step(at.dv), all = V::Set32(0xFFFFFFFFu);
         R u = Lanes(at.u, at.du), v = Lanes(at.v, at.dv);
@@ -173,7 +173,7 @@ struct Samplers {
     // Positions whose four neighbours all lie inside: each neighbour pair of a row is one
     // 64-bit load.
     template <bool kDestAlpha>
-    static void SmoothInner(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    static void SmoothInner(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
     {
         const R key = Key(s), stepU = Step(at.du), stepV = Step(at.dv);
         const R toBelow = V::Set32(static_cast<uint32_t>(s.stride));
@@ -193,10 +193,10 @@ struct Samplers {
     }
 
     template <bool kDestAlpha>
-    static void SmoothSpan(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    static void SmoothSpan(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
     {
         constexpr int64_t kOne = 65536;
-        const SampleSpan inner = FindSampleSpan(at, count, 0, kOne * (s.width - 1), kOne * (s.height - 1));
+        const TSampleSpan inner = FindSampleSpan(at, count, 0, kOne * (s.width - 1), kOne * (s.height - 1));
         if (inner.first == inner.last) {
             SmoothEdges<kDestAlpha>(dest, count, at, s);
             return;
@@ -207,7 +207,7 @@ struct Samplers {
     }
 
     template <bool kSmooth, bool kDestAlpha>
-    static void Row(uint32_t* dest, int count, const SamplePosition& at, const SampleArgs& s)
+    static void Row(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
     {
         if (!s.pixels || s.stride < 0 || s.stride > kMaxIndexedSide || s.width > kMaxIndexedSide ||
             s.height > kMaxIndexedSide) {
@@ -215,7 +215,7 @@ struct Samplers {
             return;
         }
         constexpr int64_t kOne = 65536;
-        const SampleSpan span = FindSampleSpan(at, count, kSmooth ? -kOne : 0, kOne * s.width, kOne * s.height);
+        const TSampleSpan span = FindSampleSpan(at, count, kSmooth ? -kOne : 0, kOne * s.width, kOne * s.height);
         Outside<kSmooth, kDestAlpha>(dest, span.first);
         const int inside = span.last - span.first;
         if constexpr (kSmooth) SmoothSpan<kDestAlpha>(dest + span.first, inside, Advanced(at, span.first), s);
@@ -225,14 +225,14 @@ struct Samplers {
 };
 
 template <class V>
-SampleKernels MakeSampleKernels()
+TSampleKernels MakeSampleKernels()
 {
-    using S = Samplers<V>;
-    SampleKernels k{};
-    k.nearest = [](uint32_t* d, int n, const SamplePosition& at, const SampleArgs& a) {
+    using S = TSamplers<V>;
+    TSampleKernels k{};
+    k.nearest = [](uint32_t* d, int n, const SamplePosition& at, const TSampleArgs& a) {
         a.destHasAlpha ? S::template Row<false, true>(d, n, at, a) : S::template Row<false, false>(d, n, at, a);
     };
-    k.smooth = [](uint32_t* d, int n, const SamplePosition& at, const SampleArgs& a) {
+    k.smooth = [](uint32_t* d, int n, const SamplePosition& at, const TSampleArgs& a) {
         a.destHasAlpha ? S::template Row<true, true>(d, n, at, a) : S::template Row<true, false>(d, n, at, a);
     };
     return k;

@@ -225,7 +225,7 @@ bool TSurface::DrawSurfaceOnce(ISurface& source, const TRect& sourceRect, const 
     if (!ClipStep(destRect, 1, &sourceRect, &sw, &sh, area)) return false;
     if (opacity == 0) return true;
 
-    const blend::RowKernels& kernels = blend::ActiveKernels();
+    const blend::TRowKernels& kernels = blend::ActiveKernels();
     blend::RowFunction row = nullptr;
     switch (mode) {
     case kBlendNormal:
@@ -238,7 +238,7 @@ bool TSurface::DrawSurfaceOnce(ISurface& source, const TRect& sourceRect, const 
     case kBlendAddition: row = kernels.addition; break;
     default: row = kernels.maxOpaque; break;
     }
-    const blend::RowArgs args{0, opacity, m_hasAlpha};
+    const blend::TRowArgs args{0, opacity, m_hasAlpha};
     for (int j = 0; j < area.height; ++j) {
         uint32_t* dest = m_rows[static_cast<std::size_t>(area.destTop + j)] + area.destLeft;
         const uint32_t* src = source.ScanLine(area.sourceTop[0] + j) + area.sourceLeft[0];
@@ -264,7 +264,7 @@ bool TSurface::DrawColorOnce(uint32_t colour, ISurface& mask, const TRect& sourc
     ClipResult area;
     if (!ClipStep(destRect, 1, &sourceRect, &mw, &mh, area)) return false;
 
-    const blend::RowKernels& kernels = blend::ActiveKernels();
+    const blend::TRowKernels& kernels = blend::ActiveKernels();
     const int colourAlpha = static_cast<int>(colour >> 24);
     auto destRow = [&](int j) { return m_rows[static_cast<std::size_t>(area.destTop + j)] + area.destLeft; };
     auto maskRow = [&](int j) { return mask.ScanLine(area.sourceTop[0] + j) + area.sourceLeft[0]; };
@@ -277,7 +277,7 @@ bool TSurface::DrawColorOnce(uint32_t colour, ISurface& mask, const TRect& sourc
             for (int j = 0; j < area.height; ++j) std::fill_n(destRow(j), area.width, fill);
             return true;
         }
-        const blend::RowArgs args{colour, static_cast<uint8_t>(c), m_hasAlpha};
+        const blend::TRowArgs args{colour, static_cast<uint8_t>(c), m_hasAlpha};
         blend::RowFunction row = !maskAlpha ? kernels.colorOpacity
                                  : c == 255 ? kernels.colorMask
                                             : kernels.colorMaskOpacity;
@@ -305,7 +305,7 @@ bool TSurface::DrawColorOnce(uint32_t colour, ISurface& mask, const TRect& sourc
                              : mode == kBlendOverlay     ? kernels.overlay
                              : mode == kBlendLinearLight ? kernels.linearLight
                                                          : kernels.addition;
-    const blend::RowArgs args{colour, static_cast<uint8_t>((opacity * colourAlpha) >> 8), m_hasAlpha};
+    const blend::TRowArgs args{colour, static_cast<uint8_t>((opacity * colourAlpha) >> 8), m_hasAlpha};
     constexpr int kChunk = 256;
     std::array<uint32_t, kChunk> tinted;
     for (int j = 0; j < area.height; ++j) {

@@ -26,13 +26,13 @@ int64_t StepOf(double scale) { return TruncSaturate(65536.0 / scale); }
 bool UsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
 
 // The source as the sampling rows read it; rows holds the row table the arguments point into.
-blend::SampleArgs MakeSampleArgs(ISurface& source, const ISurface& dest, std::vector<const uint32_t*>& rows,
+blend::TSampleArgs MakeSampleArgs(ISurface& source, const ISurface& dest, std::vector<const uint32_t*>& rows,
                                  bool destHasAlpha)
 {
     const int height = source.GetHeight();
     rows.resize(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = source.ScanLine(y);
-    blend::SampleArgs args;
+    blend::TSampleArgs args;
     args.rows = rows.data();
     args.width = source.GetWidth();
     args.height = height;
@@ -103,8 +103,8 @@ bool TSurface::DrawTransformed(ISurface* source, TPoint centre, double angle, bo
 
     if (left >= right) return true;
     std::vector<const uint32_t*> sourceRows;
-    const blend::SampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
-    const blend::SampleKernels& kernels = blend::ActiveSampleKernels();
+    const blend::TSampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
+    const blend::TSampleKernels& kernels = blend::ActiveSampleKernels();
     const blend::SampleFunction sample = smooth ? kernels.smooth : kernels.nearest;
     for (int y = top; y < bottom; ++y) {
         // The rounded step products make stepping along the row exact: the position of each
@@ -130,8 +130,8 @@ bool TSurface::DrawScaled(ISurface* source, bool smooth, double scaleX, double s
     const int64_t startY = (stepY < 0 ? kOne * source->GetHeight() : 0) + RoundHalfEven(offsetY * 65536.0);
 
     std::vector<const uint32_t*> sourceRows;
-    const blend::SampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
-    const blend::SampleKernels& kernels = blend::ActiveSampleKernels();
+    const blend::TSampleArgs args = MakeSampleArgs(*source, *this, sourceRows, m_hasAlpha);
+    const blend::TSampleKernels& kernels = blend::ActiveSampleKernels();
     const blend::SampleFunction sample = smooth ? kernels.smooth : kernels.nearest;
     for (int y = 0; y < m_height; ++y)
         sample(m_rows[static_cast<std::size_t>(y)], m_width, {startX, startY + y * stepY, stepX, 0}, args);

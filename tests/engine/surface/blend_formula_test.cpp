@@ -12,14 +12,14 @@
 namespace glint {
 namespace {
 
-using blend::BlendPath;
+using blend::TBlendPath;
 
 constexpr int kRow = 19; // two AVX2 vectors and a tail of three
 
-std::vector<BlendPath> SupportedPaths()
+std::vector<TBlendPath> SupportedPaths()
 {
-    std::vector<BlendPath> paths;
-    for (BlendPath p : {BlendPath::Scalar, BlendPath::Sse2, BlendPath::Avx2})
+    std::vector<TBlendPath> paths;
+    for (TBlendPath p : {TBlendPath::Scalar, TBlendPath::Sse2, TBlendPath::Avx2})
         if (blend::IsPathSupported(p)) paths.push_back(p);
     return paths;
 }
@@ -33,7 +33,7 @@ Ref<TSurface> RowOf(uint32_t pixel, bool hasAlpha)
     return surface;
 }
 
-void ExpectRow(TSurface& surface, uint32_t expected, const char* what, BlendPath path)
+void ExpectRow(TSurface& surface, uint32_t expected, const char* what, TBlendPath path)
 {
     for (int x = 0; x < kRow; ++x) {
         ASSERT_EQ(surface.GetPixel(x, 0), expected)
@@ -56,8 +56,8 @@ struct SurfaceCase {
 void RunSurfaceCases(const std::vector<SurfaceCase>& cases)
 {
     const TRect all{0, 0, kRow, 1};
-    for (BlendPath path : SupportedPaths()) {
-        blend::ScopedBlendPath forced(path);
+    for (TBlendPath path : SupportedPaths()) {
+        blend::TScopedBlendPath forced(path);
         for (const SurfaceCase& c : cases) {
             Ref<TSurface> source = RowOf(c.source, c.sourceAlpha);
             Ref<TSurface> dest = RowOf(c.dest, c.destAlpha);
@@ -225,8 +225,8 @@ struct ColourCase {
 void RunColourCases(const std::vector<ColourCase>& cases)
 {
     const TRect all{0, 0, kRow, 1};
-    for (BlendPath path : SupportedPaths()) {
-        blend::ScopedBlendPath forced(path);
+    for (TBlendPath path : SupportedPaths()) {
+        blend::TScopedBlendPath forced(path);
         for (const ColourCase& c : cases) {
             Ref<TSurface> mask = RowOf(c.mask, c.maskAlpha);
             Ref<TSurface> dest = RowOf(c.dest, c.destAlpha);

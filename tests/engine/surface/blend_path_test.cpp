@@ -15,36 +15,36 @@
 
 namespace glint {
 namespace blend {
-void PrintTo(BlendPath path, std::ostream* os) { *os << PathName(path); }
+void PrintTo(TBlendPath path, std::ostream* os) { *os << PathName(path); }
 } // namespace blend
 namespace {
 
-using blend::BlendPath;
+using blend::TBlendPath;
 using blend::RowFunction;
-using blend::RowKernels;
+using blend::TRowKernels;
 using test::RandomPixel;
 using test::RandomSurface;
 
 struct Kernel {
     const char* name;
-    RowFunction RowKernels::*row;
+    RowFunction TRowKernels::*row;
 };
 
 constexpr Kernel kKernels[] = {
-    {"normalOpacity", &RowKernels::normalOpacity},
-    {"normalAlpha", &RowKernels::normalAlpha},
-    {"normalAlphaOpacity", &RowKernels::normalAlphaOpacity},
-    {"screen", &RowKernels::screen},
-    {"overlay", &RowKernels::overlay},
-    {"linearLight", &RowKernels::linearLight},
-    {"addition", &RowKernels::addition},
-    {"maxOpaque", &RowKernels::maxOpaque},
-    {"colorOpacity", &RowKernels::colorOpacity},
-    {"colorMask", &RowKernels::colorMask},
-    {"colorMaskOpacity", &RowKernels::colorMaskOpacity},
+    {"normalOpacity", &TRowKernels::normalOpacity},
+    {"normalAlpha", &TRowKernels::normalAlpha},
+    {"normalAlphaOpacity", &TRowKernels::normalAlphaOpacity},
+    {"screen", &TRowKernels::screen},
+    {"overlay", &TRowKernels::overlay},
+    {"linearLight", &TRowKernels::linearLight},
+    {"addition", &TRowKernels::addition},
+    {"maxOpaque", &TRowKernels::maxOpaque},
+    {"colorOpacity", &TRowKernels::colorOpacity},
+    {"colorMask", &TRowKernels::colorMask},
+    {"colorMaskOpacity", &TRowKernels::colorMaskOpacity},
 };
 
-class BlendPathTest : public ::testing::TestWithParam<BlendPath> {
+class BlendPathTest : public ::testing::TestWithParam<TBlendPath> {
 protected:
     void SetUp() override
     {
@@ -54,8 +54,8 @@ protected:
 
 TEST_P(BlendPathTest, RowsMatchTheScalarReference)
 {
-    const RowKernels& fast = blend::KernelsFor(GetParam());
-    const RowKernels& reference = blend::scalar::Kernels();
+    const TRowKernels& fast = blend::KernelsFor(GetParam());
+    const TRowKernels& reference = blend::scalar::Kernels();
     std::mt19937 rng(1234);
     constexpr int kMax = 70;
     constexpr int kOpacities[] = {1, 2, 127, 128, 129, 254, 255, 0};
@@ -68,7 +68,7 @@ TEST_P(BlendPathTest, RowsMatchTheScalarReference)
                         for (auto& p : source) p = RandomPixel(rng);
                         for (auto& p : dest) p = RandomPixel(rng);
                         std::vector<uint32_t> expected = dest;
-                        const blend::RowArgs args{RandomPixel(rng), static_cast<uint8_t>(opacity), destAlpha};
+                        const blend::TRowArgs args{RandomPixel(rng), static_cast<uint8_t>(opacity), destAlpha};
                         (reference.*kernel.row)(expected.data() + offset, source.data() + offset, length, args);
                         (fast.*kernel.row)(dest.data() + offset, source.data() + offset, length, args);
                         for (int i = 0; i < kMax; ++i) {
@@ -87,8 +87,8 @@ TEST_P(BlendPathTest, EveryByteCombinationOfOneChannel)
 {
     // All 65536 (source, destination) byte pairs through each kernel, with alphas from the
     // same pairs, at three opacities: the reordered integer forms must hold everywhere.
-    const RowKernels& fast = blend::KernelsFor(GetParam());
-    const RowKernels& reference = blend::scalar::Kernels();
+    const TRowKernels& fast = blend::KernelsFor(GetParam());
+    const TRowKernels& reference = blend::scalar::Kernels();
     std::vector<uint32_t> source(65536), dest(65536);
     for (uint32_t s = 0; s < 256; ++s)
         for (uint32_t d = 0; d < 256; ++d) {
@@ -100,7 +100,7 @@ TEST_P(BlendPathTest, EveryByteCombinationOfOneChannel)
         for (int opacity : {255, 128, 77}) {
             for (bool destAlpha : {false, true}) {
                 std::vector<uint32_t> expected = dest, actual = dest;
-                const blend::RowArgs args{0xC0FF4010, static_cast<uint8_t>(opacity), destAlpha};
+                const blend::TRowArgs args{0xC0FF4010, static_cast<uint8_t>(opacity), destAlpha};
                 (reference.*kernel.row)(expected.data(), source.data(), 65536, args);
                 (fast.*kernel.row)(actual.data(), source.data(), 65536, args);
                 ASSERT_EQ(actual, expected) << kernel.name << " opacity " << opacity << " destAlpha " << destAlpha;
@@ -136,10 +136,10 @@ TEST_P(BlendPathTest, DrawsOfSubRectanglesMatchTheScalarPath)
                 };
                 bool drewExpected;
                 {
-                    blend::ScopedBlendPath scalar(BlendPath::Scalar);
+                    blend::TScopedBlendPath scalar(TBlendPath::Scalar);
                     drewExpected = draw(*expected);
                 }
-                blend::ScopedBlendPath forced(GetParam());
+                blend::TScopedBlendPath forced(GetParam());
                 EXPECT_EQ(draw(*actual), drewExpected);
                 for (int y = 0; y < 13; ++y)
                     for (int x = 0; x < 41; ++x)
@@ -152,22 +152,22 @@ TEST_P(BlendPathTest, DrawsOfSubRectanglesMatchTheScalarPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BlendPathTest,
-                         ::testing::Values(BlendPath::Scalar, BlendPath::Sse2, BlendPath::Avx2),
-                         [](const ::testing::TestParamInfo<BlendPath>& info) {
+                         ::testing::Values(TBlendPath::Scalar, TBlendPath::Sse2, TBlendPath::Avx2),
+                         [](const ::testing::TestParamInfo<TBlendPath>& info) {
                              return std::string(blend::PathName(info.param));
                          });
 
 TEST(BlendPathChoiceTest, ForcingAPathSticksUntilRestored)
 {
-    const BlendPath before = blend::GetBlendPath();
+    const TBlendPath before = blend::GetBlendPath();
     {
-        blend::ScopedBlendPath scalar(BlendPath::Scalar);
+        blend::TScopedBlendPath scalar(TBlendPath::Scalar);
         EXPECT_TRUE(scalar.Ok());
-        EXPECT_EQ(blend::GetBlendPath(), BlendPath::Scalar);
+        EXPECT_EQ(blend::GetBlendPath(), TBlendPath::Scalar);
         EXPECT_EQ(&blend::ActiveKernels(), &blend::scalar::Kernels());
     }
     EXPECT_EQ(blend::GetBlendPath(), before);
-    EXPECT_NE(blend::GetBlendPath(), BlendPath::Scalar) << "x86-64 has at least SSE2";
+    EXPECT_NE(blend::GetBlendPath(), TBlendPath::Scalar) << "x86-64 has at least SSE2";
 }
 
 } // namespace

@@ -19,10 +19,10 @@
 namespace glint {
 namespace {
 
-using blend::BlendPath;
-using blend::SampleArgs;
+using blend::TBlendPath;
+using blend::TSampleArgs;
 using blend::SampleFunction;
-using blend::SampleKernels;
+using blend::TSampleKernels;
 using blend::SamplePosition;
 using test::RandomPixel;
 using test::RandomSurface;
@@ -40,7 +40,7 @@ struct Source {
     std::vector<uint32_t> buffer;
     std::vector<std::vector<uint32_t>> separate;
     std::vector<const uint32_t*> rows;
-    SampleArgs args;
+    TSampleArgs args;
 
     Source(std::mt19937& rng, int width, int height, int stride, bool uneven)
     {
@@ -86,7 +86,7 @@ int64_t AimedStart(std::mt19937& rng, int64_t step, int aim, int side)
     return target - aim * step;
 }
 
-class SamplePathTest : public ::testing::TestWithParam<BlendPath> {
+class SamplePathTest : public ::testing::TestWithParam<TBlendPath> {
 protected:
     void SetUp() override
     {
@@ -96,16 +96,16 @@ protected:
 
 struct Kind {
     const char* name;
-    SampleFunction SampleKernels::*row;
+    SampleFunction TSampleKernels::*row;
 };
-constexpr Kind kKinds[] = {{"nearest", &SampleKernels::nearest}, {"smooth", &SampleKernels::smooth}};
+constexpr Kind kKinds[] = {{"nearest", &TSampleKernels::nearest}, {"smooth", &TSampleKernels::smooth}};
 
 // One row from original, sampled by the scalar rows and by the path's rows.
 struct RowResults {
     std::vector<uint32_t> expected, actual;
 };
-RowResults SampleBoth(BlendPath path, const Kind& kind, const std::vector<uint32_t>& original, int offset, int length,
-                      const SamplePosition& at, const SampleArgs& args)
+RowResults SampleBoth(TBlendPath path, const Kind& kind, const std::vector<uint32_t>& original, int offset, int length,
+                      const SamplePosition& at, const TSampleArgs& args)
 {
     RowResults r{original, original};
     (blend::scalar::SampleTable().*kind.row)(r.expected.data() + offset, length, at, args);
@@ -158,13 +158,13 @@ TEST_P(SamplePathTest, EveryFractionOfOneStep)
     // All 65536 fractions along u (with a few fractions along v), then along v: the 16-bit
     // weights must agree with the 32-bit products everywhere, including the fraction 32768
     // and above, whose lanes read as negative.
-    const SampleKernels& fast = blend::SampleKernelsFor(GetParam());
-    const SampleKernels& reference = blend::scalar::SampleTable();
+    const TSampleKernels& fast = blend::SampleKernelsFor(GetParam());
+    const TSampleKernels& reference = blend::scalar::SampleTable();
     std::mt19937 rng(7);
     std::vector<uint32_t> pixels = {0xFF00FF00u, 0x00FF00FFu, 0x01FE7F80u, 0xFE0180FFu};
     for (int round = 0; round < 3; ++round) {
         const std::vector<const uint32_t*> rows = {pixels.data(), pixels.data() + 2};
-        SampleArgs args;
+        TSampleArgs args;
         args.rows = rows.data();
         args.pixels = pixels.data();
         args.stride = 2;
@@ -220,7 +220,7 @@ TEST_P(SamplePathTest, LargeSourcesIndexCorrectly)
 // The pixels, row by row, of a copy of original after prepare(copy) and, on the forced path,
 // draw(copy).
 template <class Prepare, class Draw>
-std::vector<uint32_t> DrawnOnCopy(TSurface& original, BlendPath path, Prepare prepare, Draw draw)
+std::vector<uint32_t> DrawnOnCopy(TSurface& original, TBlendPath path, Prepare prepare, Draw draw)
 {
     const int w = original.GetWidth(), h = original.GetHeight();
     Ref<TSurface> copy = Create<TSurface>();
@@ -229,7 +229,7 @@ std::vector<uint32_t> DrawnOnCopy(TSurface& original, BlendPath path, Prepare pr
     EXPECT_TRUE(copy->DrawSurface(&original, {0, 0, w, h}, {0, 0, w, h}, 255, 0));
     prepare(*copy);
     {
-        blend::ScopedBlendPath forced(path);
+        blend::TScopedBlendPath forced(path);
         EXPECT_TRUE(draw(*copy));
     }
     std::vector<uint32_t> out;
@@ -273,7 +273,7 @@ TEST_P(SamplePathTest, TurnedAndScaledDrawsMatchTheScalarPath)
                                   : dest.DrawTransformed(source.Get(), centre, angle, smooth, scaleX, scaleY, offsetX,
                                                          offsetY);
                 };
-                const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, BlendPath::Scalar, prepare, draw),
+                const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, TBlendPath::Scalar, prepare, draw),
                                                           DrawnOnCopy(*original, GetParam(), prepare, draw)};
                 ASSERT_EQ(results[1], results[0])
                     << "round " << round << (scaled ? " scaled" : " turned") << " smooth " << smooth << " source "
@@ -299,7 +299,7 @@ TEST_P(SamplePathTest, DrawsOntoItselfMatchTheScalarPath)
                 return s.DrawTransformed(&s, {w / 2, h / 2}, angle, smooth, scale, scale, 0.5, -0.25) &&
                        s.DrawScaled(&s, smooth, -scale, scale, 1.5, 0);
             };
-            const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, BlendPath::Scalar, kAsItIs, draw),
+            const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, TBlendPath::Scalar, kAsItIs, draw),
                                                       DrawnOnCopy(*original, GetParam(), kAsItIs, draw)};
             ASSERT_EQ(results[1], results[0]) << "round " << round << " smooth " << smooth;
         }
@@ -331,7 +331,7 @@ TEST_P(SamplePathTest, ExtremeTransformsMatchTheScalarPath)
                                   : dest.DrawTransformed(source.Get(), c.centre, c.angle, smooth, c.scaleX, c.scaleY,
                                                          c.offsetX, c.offsetY);
                 };
-                const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, BlendPath::Scalar, kAsItIs, draw),
+                const std::vector<uint32_t> results[2] = {DrawnOnCopy(*original, TBlendPath::Scalar, kAsItIs, draw),
                                                           DrawnOnCopy(*original, GetParam(), kAsItIs, draw)};
                 ASSERT_EQ(results[1], results[0]) << "angle " << c.angle << " scale " << c.scaleX << "," << c.scaleY
                                                   << " smooth " << smooth << " scaled " << scaled;
@@ -340,14 +340,14 @@ TEST_P(SamplePathTest, ExtremeTransformsMatchTheScalarPath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SamplePathTest, ::testing::Values(BlendPath::Scalar, BlendPath::Sse2, BlendPath::Avx2),
-                         [](const ::testing::TestParamInfo<BlendPath>& info) {
+INSTANTIATE_TEST_SUITE_P(Paths, SamplePathTest, ::testing::Values(TBlendPath::Scalar, TBlendPath::Sse2, TBlendPath::Avx2),
+                         [](const ::testing::TestParamInfo<TBlendPath>& info) {
                              return std::string(blend::PathName(info.param));
                          });
 
 TEST(SamplePathChoiceTest, TheSamplersFollowTheBlendPath)
 {
-    blend::ScopedBlendPath scalar(BlendPath::Scalar);
+    blend::TScopedBlendPath scalar(TBlendPath::Scalar);
     EXPECT_EQ(&blend::ActiveSampleKernels(), &blend::scalar::SampleTable());
 }
 
@@ -369,7 +369,7 @@ TEST(SampleSpanTest, SpansOfRowsThatMeetTheSourceMidway)
         {{0, 0, 1 << 30, -(1 << 30)}, 7, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        const blend::SampleSpan span = blend::FindSampleSpan(c.at, c.count, c.lowest, 2 * kOne, 2 * kOne);
+        const blend::TSampleSpan span = blend::FindSampleSpan(c.at, c.count, c.lowest, 2 * kOne, 2 * kOne);
         EXPECT_EQ(span.first, c.first) << c.at.u << " " << c.at.du;
         EXPECT_EQ(span.last, c.last) << c.at.u << " " << c.at.du;
     }
