@@ -611,6 +611,8 @@ void TEngine::StopMusic(IMusic* music) { m_audio->StopMusic(music); }
 AudioHandle TEngine::PlaySound(ISound* sound) { return m_audio->PlaySound(sound); }
 void TEngine::StopSound(ISound* sound) { m_audio->StopSound(sound); }
 void TEngine::StopAllSounds() { m_audio->StopAllSounds(); }
+bool TEngine::IsChannelPlaying(AudioHandle channel) { return m_audio->IsChannelPlaying(channel); }
+void TEngine::StopChannel(AudioHandle channel) { m_audio->StopChannel(channel); }
 void TEngine::SetMusicVolume(const TVariant& value) { m_audio->SetMusicVolume(value); }
 
 void TEngine::Quit()

@@ -62,6 +62,8 @@ public:
     AudioHandle PlaySound(ISound* sound) override;
     void StopSound(ISound* sound) override;
     void StopAllSounds() override;
+    bool IsChannelPlaying(AudioHandle channel) override;
+    void StopChannel(AudioHandle channel) override;
     void SetMusicVolume(const TVariant& value) override;
     void Quit() override;
     void OpenFileAndMinimize(std::string_view path) override;

@@ -251,6 +251,16 @@ void TEngineAudio::StopSound(ISound* sound)
     SoundHousekeeping();
 }
 
+bool TEngineAudio::IsChannelPlaying(AudioHandle channel)
+{
+    return m_on && m_device->ChannelIsActive(channel) == TChannelActivity::Playing;
+}
+
+void TEngineAudio::StopChannel(AudioHandle channel)
+{
+    if (m_on) m_device->ChannelStop(channel);
+}
+
 void TEngineAudio::StopAllSounds()
 {
     if (!m_on || !m_resources) return;

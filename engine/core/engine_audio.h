@@ -54,6 +54,10 @@ public:
     AudioHandle PlaySound(ISound* sound);
     void StopSound(ISound* sound);
     void StopAllSounds();
+    // One channel of a played cue: Playing exactly (a paused one is not), and stopping it.
+    // Nothing with audio off.
+    bool IsChannelPlaying(AudioHandle channel);
+    void StopChannel(AudioHandle channel);
 
     // The value as an integer; one that is not a number changes nothing. The music volume is
     // applied to the playing music at once; the sound volume is kept within 0..100.

@@ -81,6 +81,12 @@ public:
     virtual AudioHandle PlaySound(ISound* sound) = 0;
     virtual void StopSound(ISound* sound) = 0;
     virtual void StopAllSounds() = 0;
+    // A channel that PlaySound answered: whether it is playing now (not paused, ended, stopped
+    // or reused for another play); false with audio off.
+    [[nodiscard]] virtual bool IsChannelPlaying(AudioHandle channel) = 0;
+    // Stops that channel; a stale handle, or audio off, does nothing. (Music stops through
+    // StopMusic, which keeps the music stack.)
+    virtual void StopChannel(AudioHandle channel) = 0;
     virtual void SetMusicVolume(const TVariant& value) = 0;
     // Closes the window without asking the game.
     virtual void Quit() = 0;

@@ -7,7 +7,10 @@
 #include "widgets/visual/move_widget.h"
 #include "widgets/visual/rect_widget.h"
 #include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/sequence_animation_widget.h"
+#include "widgets/visual/sound_widget.h"
 #include "widgets/visual/surface_widget.h"
+#include "widgets/visual/text_widget.h"
 
 namespace glint {
 
@@ -22,6 +25,9 @@ void RegisterVisualWidgetClasses()
     RegisterTypeKey<TImageWidget>();
     RegisterTypeKey<TAnimationWidget>();
     RegisterTypeKey<TBlinkWidget>();
+    RegisterTypeKey<TTextWidget>();
+    RegisterTypeKey<TSoundWidget>();
+    RegisterTypeKey<TSequenceAnimationWidget>();
 }
 
 } // namespace glint

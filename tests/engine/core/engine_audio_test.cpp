@@ -271,6 +271,30 @@ TEST_F(EngineAudioTest, StoppingSoundsStopsTheirSamplesAndUnducks)
     EXPECT_TRUE(TakeChannelCalls().empty());
 }
 
+TEST_F(EngineAudioTest, AChannelOfAPlayedCueAnswersWhetherItPlaysAndStops)
+{
+    Ref<TSound> cue = SoundCue(R"(resourcename="click")");
+    const AudioHandle channel = m_engine->PlaySound(cue.Get());
+    ASSERT_NE(channel, kNoAudioHandle);
+    EXPECT_TRUE(m_engine->IsChannelPlaying(channel));
+    // Only playing counts: a paused channel, like an ended one, is not playing.
+    for (const TChannelActivity activity : {TChannelActivity::Paused, TChannelActivity::Stopped}) {
+        Audio().SetActivity(channel, activity);
+        EXPECT_FALSE(m_engine->IsChannelPlaying(channel));
+    }
+    Audio().SetActivity(channel, TChannelActivity::Playing);
+    Audio().ClearCalls();
+    m_engine->StopChannel(channel);
+    EXPECT_EQ(TakeChannelCalls(), (std::vector<TAudioCall>{Call(TAudioOp::ChannelStop, {channel})}));
+    EXPECT_FALSE(m_engine->IsChannelPlaying(channel));
+    EXPECT_FALSE(m_engine->IsChannelPlaying(kNoAudioHandle));
+
+    // Without audio nothing plays and nothing reaches a device.
+    m_engine->Finalize();
+    EXPECT_FALSE(m_engine->IsChannelPlaying(channel));
+    m_engine->StopChannel(channel);
+}
+
 TEST_F(EngineAudioTest, LoadersReadTheWholeFileThroughTheDataPaths)
 {
     Load(R"(<resource name="missing" type="SoundResource" file="data\missing.wav"/>)"

@@ -18,6 +18,16 @@ TEST_F(WidgetsOnEngineTest, TheModuleListRegistersTheWidgetClasses)
     EXPECT_EQ(TypeKeyOf<TVisualGroupWidget>(), "group_widget");
 }
 
+TEST_F(WidgetsOnEngineTest, TheModuleListRegistersTheVisualWidgets)
+{
+    for (const char* key : {"surface_widget", "linked_surface_widget", "replicator_widget", "rect_widget", "move_widget",
+                            "circular_motion_widget", "image_widget", "animation_widget", "blink_widget", "text_widget",
+                            "sound_widget", "sequence_animation_widget"}) {
+        Ref<IWidget> widget = Query<IWidget>(CreateByTypeString(key));
+        EXPECT_TRUE(widget) << key;
+    }
+}
+
 TEST_F(WidgetsOnEngineTest, ASnapshotIsDrawnIntoASurfaceOfTheEngine)
 {
     Ref<TVisualGroupWidget> group = Query<TVisualGroupWidget>(CreateByTypeString("group_widget"));

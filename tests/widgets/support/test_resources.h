@@ -4,6 +4,7 @@
 // widgets find them by name as they find any resource.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,10 @@ public:
     Ref<ISurface> GetSurface() override { return m_picture; }
 
     // The glyph of the character: a rectangle of the picture and its spacing. The line height
-    // follows the tallest glyph, as a loaded font's does.
+    // follows the tallest glyph, as a loaded font's does (glyphs loaded from a "symbols"
+    // element count too).
     void AddGlyph(char16_t character, const TRect& rect, int leftSpacing = 0, int rightSpacing = 0);
-    int GetLineHeight() override { return m_lineHeight; }
+    int GetLineHeight() override { return std::max(m_lineHeight, TFontResource::GetLineHeight()); }
 
 private:
     Ref<ISurface> m_picture;

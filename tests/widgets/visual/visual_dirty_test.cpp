@@ -32,7 +32,7 @@ TEST(VisualDirtyTest, SurfaceAndMotionWidgets)
     ExpectDirtyRedrawsMatch(SurfaceSceneKinds());
 }
 
-TEST(VisualDirtyTest, ImageAnimationAndBlinkWidgets)
+TEST(VisualDirtyTest, ImageAnimationBlinkSequenceAndSoundWidgets)
 {
     EnsureVisualClasses();
     Ref<TEngine> engine = Create<TEngine>();
@@ -40,6 +40,16 @@ TEST(VisualDirtyTest, ImageAnimationAndBlinkWidgets)
     TDirtyCheckOptions options;
     options.engine = engine.Get();
     ExpectDirtyRedrawsMatch(ImageSceneKinds(), options);
+}
+
+TEST(VisualDirtyTest, TextWidgets)
+{
+    EnsureVisualClasses();
+    Ref<TEngine> engine = Create<TEngine>();
+    MakeSceneResources(*engine);
+    TDirtyCheckOptions options;
+    options.engine = engine.Get();
+    ExpectDirtyRedrawsMatch(TextSceneKinds(), options);
 }
 
 } // namespace

@@ -69,6 +69,18 @@ inline Ref<TSurface> MakePicture(int width, int height, const std::function<uint
 // Opaque pixels that tell rows and columns apart.
 inline uint32_t Pattern(int x, int y) { return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x40u; }
 
+// Within one step per channel: an opaque pixel of a picture with alpha (a text's cache, a
+// snapshot) blends to within one step of itself.
+inline bool NearColour(uint32_t actual, uint32_t expected)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int(actual >> shift & 0xFF);
+        const int e = int(expected >> shift & 0xFF);
+        if (a - e > 1 || e - a > 1) return false;
+    }
+    return true;
+}
+
 class VisualTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kBackground = 0xFF102030u;

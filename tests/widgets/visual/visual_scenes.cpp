@@ -11,7 +11,10 @@
 #include "widgets/visual/move_widget.h"
 #include "widgets/visual/rect_widget.h"
 #include "widgets/visual/replicator_widget.h"
+#include "widgets/visual/sequence_animation_widget.h"
+#include "widgets/visual/sound_widget.h"
 #include "widgets/visual/surface_widget.h"
+#include "widgets/visual/text_widget.h"
 
 namespace glint::test {
 
@@ -262,6 +265,100 @@ void ChangeBlink(IWidget& widget, TSceneRandom& random)
     else ChangeImage(widget, random);
 }
 
+// A frame list over the sheet, some entries naming frames the sheet lacks.
+Ref<IWidget> MakeSequence(TSceneRandom& random)
+{
+    Ref<IHierStorage> element = ParseStorage("<widget/>");
+    element->SetAttribute("type", "sequence_animation_widget");
+    element->SetAttribute("visible", "yes");
+    element->SetAttribute("resourcename", "scene_sheet");
+    element->SetAttribute("width", TVariant(6));
+    element->SetAttribute("height", TVariant(6));
+    element->SetAttribute("resourcewidth", TVariant(48));
+    element->SetAttribute("framescount", TVariant(32));
+    element->SetAttribute("default_duration", TVariant(Uniform(random, 0, 40)));
+    element->SetAttribute("loop", Chance(random, 60) ? "yes" : "no");
+    element->SetAttribute("reverse", Chance(random, 30) ? "yes" : "no");
+    element->SetAttribute("startdelaytime", TVariant(Uniform(random, 0, 40)));
+    element->SetAttribute("cycledelaytime", TVariant(Uniform(random, 0, 40)));
+    for (int i = Uniform(random, 0, 8); i > 0; --i) {
+        Ref<IHierStorage> frame = element->AddChild("frame");
+        frame->SetAttribute("subimage_index", TVariant(Uniform(random, -1, 34)));
+        if (Chance(random, 50)) frame->SetAttribute("duration", TVariant(Uniform(random, 0, 60)));
+    }
+    return Query<IWidget>(CreateTypedFromElement(element.Get()));
+}
+
+void ChangeSequence(IWidget& widget, TSceneRandom& random)
+{
+    auto& sequence = dynamic_cast<TSequenceAnimationWidget&>(widget);
+    switch (Uniform(random, 0, 2)) {
+    case 0: sequence.SetSequenceFrame(Uniform(random, -1, 8)); break;
+    case 1: sequence.Restart(); break;
+    default: sequence.SetLoop(!sequence.GetLoop()); break;
+    }
+}
+
+// Invisible and without cues of its own: it must report nothing whatever happens to it.
+Ref<IWidget> MakeSound(TSceneRandom& random)
+{
+    Ref<TSoundWidget> sound = Create<TSoundWidget>();
+    sound->SetCurrentTime(-Uniform(random, 0, 100));
+    return sound;
+}
+
+std::u16string RandomText(TSceneRandom& random)
+{
+    // Capitals and small letters, spaces, line feeds and a letter neither font has.
+    static const char16_t letters[] = u"ABCDE abc  \n\u0416";
+    std::u16string text;
+    const int length = Uniform(random, 0, 24);
+    for (int i = 0; i < length; ++i) text += letters[Uniform(random, 0, int(std::size(letters)) - 2)];
+    return text;
+}
+
+std::string RandomAlign(TSceneRandom& random, const char* a, const char* b, const char* c)
+{
+    const char* names[] = {a, b, c, "other"};
+    return names[Uniform(random, 0, 3)];
+}
+
+Ref<IWidget> MakeText(TSceneRandom& random)
+{
+    Ref<TTextWidget> text = Visible<TTextWidget>();
+    text->SetResourceName(Chance(random, 90) ? (Chance(random, 60) ? "scene_font" : "scene_spaced") : "scene_missing");
+    text->SetWidth(Uniform(random, 0, 40));
+    text->SetHeight(Uniform(random, 0, 30));
+    text->SetMultiline(Chance(random, 60));
+    text->SetTextAlign(RandomAlign(random, "left", "center", "right"));
+    text->SetTextVertAlign(RandomAlign(random, "top", "middle", "bottom"));
+    text->SetTextLineHeight(Chance(random, 70) ? 0 : Uniform(random, 1, 12));
+    if (Chance(random, 20)) {
+        text->SetFixedWidth(Uniform(random, 1, 9));
+        text->SetUseFixedWidth(true);
+    }
+    if (Chance(random, 30)) text->SetDrawMode(TImageWidget::kFillColor);
+    text->SetFillColor(RandomColour(random));
+    text->SetText(RandomText(random));
+    return text;
+}
+
+void ChangeText(IWidget& widget, TSceneRandom& random)
+{
+    auto& text = dynamic_cast<TTextWidget&>(widget);
+    switch (Uniform(random, 0, 8)) {
+    case 0:
+    case 1: text.SetText(RandomText(random)); break;
+    case 2: text.SetTextAlign(RandomAlign(random, "left", "center", "right")); break;
+    case 3: text.SetTextVertAlign(RandomAlign(random, "top", "middle", "bottom")); break;
+    case 4: text.SetWidth(Uniform(random, 0, 40)); break;
+    case 5: text.SetMultiline(!text.GetMultiline()); break;
+    case 6: text.SetResourceName(Chance(random, 50) ? "scene_font" : "scene_spaced"); break;
+    case 7: text.SetFillColor(RandomColour(random)); break;
+    default: text.Invalidate(); break;
+    }
+}
+
 } // namespace
 
 void MakeSceneResources(IEngine& engine)
@@ -284,6 +381,18 @@ void MakeSceneResources(IEngine& engine)
             cells->ScanLine(y)[x] = (x % 6 == 0 ? 0x80000000u : 0xFF000000u) | cell * 0x0A1B2Cu;
         }
     sheet->SetPicture(cells);
+
+    AddCellFont(engine, "scene_font", u"ABCDEabc ", 5, 7);
+    Ref<TTestFont> spaced = AddTestResource<TTestFont>(engine, "scene_spaced");
+    Ref<TSurface> glyphs = Create<TSurface>();
+    glyphs->SetSize(40, 12);
+    glyphs->SetHasAlpha(true);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) glyphs->ScanLine(y)[x] = (x * 3 + y) % 5 == 0 ? 0u : RandomColour(random);
+    spaced->SetPicture(glyphs);
+    const char16_t characters[] = u"ABCDEabc ";
+    for (int i = 0; i < 9; ++i)
+        spaced->AddGlyph(characters[i], {i * 4, i % 3, i * 4 + 3 + i % 4, 6 + i}, i % 3 - 1, i % 2 * 2);
 }
 
 std::vector<TSceneKind> ImageSceneKinds()
@@ -292,8 +401,12 @@ std::vector<TSceneKind> ImageSceneKinds()
         {"image", MakeImage, ChangeImage},
         {"animation", MakeAnimation, ChangeAnimation},
         {"blink", MakeBlink, ChangeBlink},
+        {"sequence", MakeSequence, ChangeSequence},
+        {"sound", MakeSound, nullptr},
     };
 }
+
+std::vector<TSceneKind> TextSceneKinds() { return {{"text", MakeText, ChangeText}}; }
 
 std::vector<TSceneKind> SurfaceSceneKinds()
 {
