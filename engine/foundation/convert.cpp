@@ -132,19 +132,7 @@ std::string FormatFloat(double value)
     return out;
 }
 
-namespace {
-
-// Nearest integer of a value below 2^52 in magnitude, a half to the even neighbour: adding and
-// taking away 2^52 leaves the rounding to the processor (to nearest, ties even, the default
-// mode) without the library call that nearbyint costs.
-double RoundToEven(double value) noexcept
-{
-    constexpr double kTwoTo52 = 4503599627370496.0;
-    if (!(std::fabs(value) < kTwoTo52)) return value;
-    return value >= 0 ? (value + kTwoTo52) - kTwoTo52 : (value - kTwoTo52) + kTwoTo52;
-}
-
-} // namespace
+using convert_detail::RoundToEven;
 
 std::optional<int32_t> RoundHalfEvenChecked(double value) noexcept
 {
@@ -152,14 +140,6 @@ std::optional<int32_t> RoundHalfEvenChecked(double value) noexcept
     const double r = RoundToEven(value);
     if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
     return static_cast<int32_t>(r);
-}
-
-int32_t RoundHalfEven(double value) noexcept
-{
-    if (std::isnan(value)) return 0;
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(RoundToEven(value));
 }
 
 int64_t RoundHalfEven64(double value) noexcept

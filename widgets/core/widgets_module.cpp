@@ -4,6 +4,8 @@
 #include "widgets/core/group_widget.h"
 #include "widgets/core/widget_factory.h"
 #include "widgets/effects/effects_module.h"
+#include "widgets/particles/particles_module.h"
+#include "widgets/scenarios/scenarios_module.h"
 #include "widgets/transform/transform_module.h"
 #include "widgets/visual/visual_module.h"
 
@@ -13,6 +15,8 @@ void RegisterWidgetClasses()
 {
     RegisterTypeKey<TVisualGroupWidget>();
     RegisterTypeKey<TWidgetFactory>();
+    RegisterParticleClasses();
+    RegisterScenarioClasses();
     RegisterVisualWidgetClasses();
     RegisterTransformWidgetClasses();
     RegisterEffectWidgetClasses();

@@ -5,9 +5,8 @@
 
 namespace glint {
 
-// Registers the widget core's type keys, then the folders' (RegisterVisualWidgetClasses,
-// RegisterTransformWidgetClasses, RegisterEffectWidgetClasses); a key that is already present
-// raises TEngineError.
+// Registers the widget core's type keys, then the folders' (particles, scenarios, visual,
+// transform and effect widgets); a key that is already present raises TEngineError.
 void RegisterWidgetClasses();
 
 } // namespace glint

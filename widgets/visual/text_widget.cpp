@@ -1,6 +1,7 @@
 #include "widgets/visual/text_widget.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/engine_iface.h"
 #include "engine/foundation/utf.h"
@@ -18,6 +19,66 @@ constexpr char16_t kSpace = u' ';
 
 // A glyph's size as the layout takes it: a reversed rectangle takes no room.
 int32_t GlyphSide(int32_t side) { return std::max(side, 0); }
+
+// Each character's glyph asked of the font once per layout or rendering: a text repeats few
+// characters many times, and a substitute font answers every time with the same font for the
+// same character. The picture is taken right after the glyph, from the font that answered.
+class TGlyphMemo {
+public:
+    struct TGlyph {
+        bool known = false;
+        Ref<ISymbol> symbol;
+        Ref<ISurface> picture;
+        TRect rect; // the symbol's
+        // The part of the glyph's rectangle that has pixels of some alpha, in the picture; empty
+        // for a glyph with none (a space). Only these pixels change what the glyph is drawn on.
+        TRect ink;
+    };
+
+    TGlyphMemo(IFontResource& font, bool withPictures) : m_font(font), m_withPictures(withPictures) {}
+
+    // Nothing for a line feed, which is never drawn whatever the font holds.
+    const TGlyph& Get(char16_t character)
+    {
+        static const TGlyph none;
+        if (character == kLineFeed) return none;
+        TGlyph& glyph = character < kDirect ? m_direct[character] : m_others[character];
+        if (!glyph.known) {
+            glyph.known = true;
+            glyph.symbol = m_font.GetSymbol({&character, 1});
+            if (glyph.symbol) glyph.rect = glyph.symbol->GetRect();
+            if (m_withPictures && glyph.symbol) {
+                glyph.picture = m_font.GetSurface();
+                if (glyph.picture) glyph.ink = InkOf(*glyph.picture, glyph.rect);
+            }
+        }
+        return glyph;
+    }
+
+private:
+    static TRect InkOf(ISurface& picture, const TRect& rect)
+    {
+        TRect inside;
+        if (!IntersectRect(rect, {0, 0, picture.GetWidth(), picture.GetHeight()}, inside)) return {};
+        TRect ink{inside.right, inside.bottom, inside.left, inside.top};
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            const uint32_t* row = picture.ScanLine(y);
+            for (int x = inside.left; x < inside.right; ++x) {
+                if (row[x] >> 24 == 0) continue;
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+            }
+        }
+        return ink.IsEmpty() ? TRect{} : ink;
+    }
+
+    // Latin texts find their glyphs by index.
+    static constexpr char16_t kDirect = 256;
+
+    IFontResource& m_font;
+    bool m_withPictures;
+    std::vector<TGlyph> m_direct = std::vector<TGlyph>(kDirect);
+    std::unordered_map<char16_t, TGlyph> m_others;
+};
 
 } // namespace
 
@@ -157,13 +218,12 @@ void TTextWidget::Relayout()
     m_lineHeight = font->GetLineHeight();
     m_symbols.clear();
     m_symbols.reserve(m_text.size());
+    TGlyphMemo glyphs(*font, false);
     for (std::size_t i = 0; i < m_text.size(); ++i) {
         TSymbolInfo info;
         info.position = static_cast<int32_t>(i + 1);
         info.character = m_text[i];
-        // A line feed is never drawn, whatever the font holds.
-        const Ref<ISymbol> symbol = info.character == kLineFeed ? nullptr : font->GetSymbol({&m_text[i], 1});
-        if (symbol) {
+        if (ISymbol* symbol = glyphs.Get(info.character).symbol.Get()) {
             info.visible = true;
             info.rect = {0, 0, GlyphSide(symbol->GetWidth()), GlyphSide(symbol->GetHeight())};
             info.leftSpacing = symbol->GetLeftSpacing();
@@ -309,11 +369,10 @@ int32_t TTextWidget::TextWidth(std::string_view text)
 {
     const Ref<IFontResource> font = GetFont();
     if (!font) return 0;
-    const std::u16string units = Utf8ToUtf16(text);
+    TGlyphMemo glyphs(*font, false);
     int64_t width = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (units[i] == kLineFeed) continue;
-        if (const Ref<ISymbol> symbol = font->GetSymbol({&units[i], 1}))
+    for (const char16_t character : Utf8ToUtf16(text)) {
+        if (ISymbol* symbol = glyphs.Get(character).symbol.Get())
             width += UsesFixedWidth() ? m_fixedWidth : GlyphSide(symbol->GetWidth());
     }
     return SaturatedInt32(width);
@@ -323,12 +382,10 @@ int32_t TTextWidget::TextHeight(std::string_view text)
 {
     const Ref<IFontResource> font = GetFont();
     if (!font) return 0;
-    const std::u16string units = Utf8ToUtf16(text);
+    TGlyphMemo glyphs(*font, false);
     int32_t height = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (units[i] == kLineFeed) continue;
-        if (const Ref<ISymbol> symbol = font->GetSymbol({&units[i], 1}))
-            height = std::max(height, GlyphSide(symbol->GetHeight()));
+    for (const char16_t character : Utf8ToUtf16(text)) {
+        if (ISymbol* symbol = glyphs.Get(character).symbol.Get()) height = std::max(height, GlyphSide(symbol->GetHeight()));
     }
     return height;
 }
@@ -383,17 +440,23 @@ bool TTextWidget::EnsureCache(IFontResource& font)
 
 void TTextWidget::RenderGlyphs(IFontResource& font)
 {
+    TGlyphMemo glyphs(font, true);
     for (const TSymbolInfo& info : m_symbols) {
         if (!info.visible) continue;
-        // The picture right after the glyph: a substitute font answers with the font it used.
-        const Ref<ISymbol> symbol = font.GetSymbol({&info.character, 1});
-        const Ref<ISurface> picture = symbol ? font.GetSurface() : nullptr;
-        if (!picture) continue;
-        const TRect dest = ShiftRect(info.rect, -int64_t{m_textBounds.left}, -int64_t{m_textBounds.top});
+        const TGlyphMemo::TGlyph& glyph = glyphs.Get(info.character);
+        if (!glyph.picture || glyph.ink.IsEmpty()) continue;
+        // The inked part alone, where it lies in the glyph's place: a fully transparent pixel
+        // leaves the cache as it is.
+        const TRect& symbol = glyph.rect;
+        const TRect dest = BoundsAt(
+            SaturatedInt32(int64_t{info.rect.left} - m_textBounds.left + glyph.ink.left - symbol.left),
+            SaturatedInt32(int64_t{info.rect.top} - m_textBounds.top + glyph.ink.top - symbol.top),
+            std::min(SaturatedInt32(glyph.ink.Width()), SaturatedInt32(info.rect.Width() - (glyph.ink.left - symbol.left))),
+            std::min(SaturatedInt32(glyph.ink.Height()), SaturatedInt32(info.rect.Height() - (glyph.ink.top - symbol.top))));
         if (GetDrawMode() == kCopyRect)
-            m_cache->DrawSurface(picture.Get(), symbol->GetRect(), dest, 255, kBlendNormal);
+            m_cache->DrawSurface(glyph.picture.Get(), glyph.ink, dest, 255, kBlendNormal);
         else if (GetDrawMode() == kFillColor)
-            m_cache->DrawColor(GetFillColor(), picture.Get(), symbol->GetRect(), dest, 255, kBlendNormal);
+            m_cache->DrawColor(GetFillColor(), glyph.picture.Get(), glyph.ink, dest, 255, kBlendNormal);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/foundation/convert.h"
+#include "engine/foundation/random.h"
 #include "engine/surface/surface.h"
 #include "scene_sprite.h"
 #include "test_screen.h"
@@ -131,8 +132,9 @@ public:
         for (int frame = 1; frame <= m_options.frames; ++frame) {
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
-            m_root->Advance(SceneUniform(m_random, 0, 40));
+            // Taken before the frame: a widget that ends in it leaves its container then.
             TouchAnimated();
+            m_root->Advance(SceneUniform(m_random, 0, 40));
             InvalidateCaches();
             m_root->EndFrame(false, false);
             const TRegion& region = m_back->GetDirtyRegion();
@@ -251,7 +253,8 @@ private:
     {
         for (const Ref<IWidget>& widget : m_widgets) {
             const auto kind = m_kindOf.find(widget.Get());
-            if (kind != m_kindOf.end() && m_kinds[kind->second].animated && widget->GetOwner()) TouchInside(widget.Get());
+            if (kind != m_kindOf.end() && m_kinds[kind->second].animates && widget->GetOwner())
+                TouchInside(widget.Get());
         }
     }
 
@@ -394,6 +397,7 @@ TDirtyCheckResult CheckDirtyRegionsOverSeeds(const std::vector<TSceneKind>& kind
 {
     TDirtyCheckResult all;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        Randomize(seed);
         const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed, options);
         all.frames += result.frames;
         all.dirtyFrames += result.dirtyFrames;

@@ -14,8 +14,9 @@
 //
 // A kind's make builds a visible widget (transparentlevel set) that fits the scene; its change,
 // when given, alters the widget the way the family's own code does at run time and reports it
-// as that code must (need-redraw, geometry-changed). A kind that also changes by itself as the
-// scene runs (an animation, a turning rotation) says so with animated.
+// as that code must (need-redraw, geometry-changed). Kinds that draw random numbers from the
+// program's generator replay when the caller seeds it (Randomize) before each scene
+// (CheckDirtyRegionsOverSeeds does).
 #pragma once
 
 #include <cstdint>
@@ -42,9 +43,9 @@ struct TSceneKind {
     std::string name;
     std::function<Ref<IWidget>(TSceneRandom& random)> make;
     std::function<void(IWidget& widget, TSceneRandom& random)> change; // may be empty
-    // The widget changes by itself as its clock runs: a caching group around it is
-    // invalidated every frame.
-    bool animated = false;
+    // The widget changes itself (or a neighbour) as it advances: the caching groups around it
+    // are invalidated every frame, as the code that starts such widgets must do.
+    bool animates = false;
 };
 
 // Boxes of one colour and small pictures with partial alpha, in every blend mode, and boxes
@@ -71,8 +72,8 @@ struct TDirtyCheckResult {
 TDirtyCheckResult CheckDirtyRegions(const std::vector<TSceneKind>& kinds, uint32_t seed,
                                     const TDirtyCheckOptions& options = {});
 
-// The seeds 1 to seeds in turn, up to the first failure (which names its seed); the frames and
-// dirty frames summed.
+// The seeds 1 to seeds in turn, the program's generator seeded alike before each scene, up to
+// the first failure (which names its seed); the frames and dirty frames summed.
 TDirtyCheckResult CheckDirtyRegionsOverSeeds(const std::vector<TSceneKind>& kinds, uint32_t seeds,
                                              const TDirtyCheckOptions& options = {});
 

@@ -1,8 +1,14 @@
 #include "test_resources.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <span>
 
+#include "engine/core/resources/image_decode.h"
+#include "engine/foundation/log.h"
 #include "engine/foundation/registry.h"
+#include "engine/services/attributes.h"
 #include "engine/storage/hier_storage.h"
 
 namespace glint::test {
@@ -56,6 +62,38 @@ Ref<TTestFont> AddCellFont(IEngine& engine, std::string_view name, std::u16strin
         font->AddGlyph(characters[i], {i * cellWidth, 0, (i + 1) * cellWidth, cellHeight});
     }
     font->SetPicture(picture);
+    return font;
+}
+
+namespace {
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+Ref<TTestFont> AddBakedFont(IEngine& engine, const std::string& folder, std::string_view file)
+{
+    const std::string base = folder + "/" + std::string(file);
+    const Ref<IHierStorage> list = ParseStorage(ReadWhole(base + ".xml"));
+    const Ref<IHierStorage> content = list ? list->GetChild("content", 0) : nullptr;
+    const Ref<IHierStorage> resource = content ? content->GetChild("resource", 0) : nullptr;
+    const std::string bytes = ReadWhole(base + ".png");
+    std::string error;
+    const Ref<TSurface> picture =
+        DecodeColourPng(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), error);
+    if (!resource || !picture) {
+        LogError("tests", "the baked font " + base + " does not read: " + (resource ? error : "no resource list"));
+        return nullptr;
+    }
+    RegisterTestResources();
+    resource->SetAttribute("type", TTestFont::kTypeKey);
+    engine.LoadResources(list.Get(), "test", false);
+    Ref<TTestFont> font = Query<TTestFont>(engine.GetResource(ReadTextAttr(resource.Get(), "name", "")));
+    if (font) font->SetPicture(picture);
     return font;
 }
 

@@ -71,4 +71,9 @@ Ref<TTestFont> AddCellFont(IEngine& engine, std::string_view name, std::u16strin
                            int cellHeight);
 uint32_t GlyphColour(char16_t character);
 
+// A font as the font baker made it: the glyph table of the resource list folder/file.xml and
+// the picture decoded from folder/file.png, under the name the list gives it. Nothing (with a
+// line to stderr) when either does not read.
+Ref<TTestFont> AddBakedFont(IEngine& engine, const std::string& folder, std::string_view file);
+
 } // namespace glint::test

@@ -2,12 +2,9 @@
 // onto a small patterned background and compared pixel for pixel.
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
-#include "engine/core/resources/image_decode.h"
 #include "visual_fixture.h"
 #include "widgets/support/golden.h"
 #include "widgets/visual/animation_widget.h"
@@ -109,34 +106,13 @@ TEST_F(GoldenTest, ABlinkPhase)
     EXPECT_TRUE(MatchesGolden(*picture, "blink_phase"));
 }
 
-// The game's small font as baked: its glyph table from the resource list, its picture decoded
-// from the PNG beside it.
-void AddBakedSmallFont(IEngine& engine)
-{
-    const std::string folder = std::string(GLINT_SOURCE_DIR) + "/data/fonts/";
-    std::ifstream xml(folder + "small.xml", std::ios::binary);
-    const std::string list((std::istreambuf_iterator<char>(xml)), std::istreambuf_iterator<char>());
-    Ref<IHierStorage> resources = ParseStorage(list);
-    ASSERT_TRUE(resources);
-    Ref<IHierStorage> resource = resources->GetChild("content", 0)->GetChild("resource", 0);
-    ASSERT_TRUE(resource);
-    resource->SetAttribute("type", TTestFont::kTypeKey);
-    engine.LoadResources(resources.Get(), "test", false);
-    Ref<TTestFont> font = Query<TTestFont>(engine.GetResource("font_small"));
-    ASSERT_TRUE(font);
-    std::ifstream png(folder + "small.png", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
-    std::string error;
-    Ref<TSurface> picture =
-        DecodeColourPng(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), error);
-    ASSERT_TRUE(picture) << error;
-    font->SetPicture(picture);
-    ASSERT_EQ(font->GetLineHeight(), 15);
-}
-
 TEST_F(GoldenTest, AWrappedCentredText)
 {
-    AddBakedSmallFont(Engine());
+    // The game's small font as baked.
+    Ref<TTestFont> font = AddBakedFont(Engine(), std::string(GLINT_SOURCE_DIR) + "/data/fonts", "small");
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GetName(), "font_small");
+    ASSERT_EQ(font->GetLineHeight(), 15);
     Ref<TTextWidget> text = LoadWidget<TTextWidget>(
         R"(<widget type="text_widget" visible="yes" resourcename="font_small" multiline="yes" textalign="center" )"
         R"(textvertalign="middle" width="88" height="60" anchor_left="4" anchor_top="2" drawmode="fillcolor" )"

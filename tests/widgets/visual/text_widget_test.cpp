@@ -212,6 +212,21 @@ TEST_F(TextWidgetTest, DrawsItsGlyphsFromTheFontPictureAtItsOpacity)
     EXPECT_EQ(target->GetPixel(3, 2), kBackground);
 }
 
+TEST_F(TextWidgetTest, ATextBeyondThePictureLimitsIsNotCachedAndSaysSoOnce)
+{
+    // A glyph 20,000 pixels wide, as broken data may give it.
+    Ref<TTestFont> wide = AddTestResource<TTestFont>(Engine(), "wide");
+    wide->SetPicture(MakePicture(4, 4, [](int, int) { return 0xFFFFFFFFu; }));
+    wide->AddGlyph(u'W', {0, 0, 20000, 4});
+    TTextWidget& text = Text(R"(resourcename="wide" width="30000" height="10")", "W");
+    EXPECT_EQ(text.GetTextBounds(), (TRect{0, 0, 20000, 4}));
+    log.ClearLines();
+    DrawOnTarget(text);
+    DrawOnTarget(text);
+    EXPECT_EQ(target->GetPixel(0, 0), kBackground);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
 TEST_F(TextWidgetTest, TextSpillingOutOfTheBoxIsInItsBounds)
 {
     AddCellFont(Engine(), "tall", u"AB", 10, 30);

@@ -9,48 +9,28 @@
 namespace glint::test {
 namespace {
 
-// Over a few hundred seeds; the scenes must redraw something, or the comparison proves nothing.
-void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family, const TDirtyCheckOptions& options = {})
-{
-    std::vector<TSceneKind> kinds = CoreSceneKinds();
-    kinds.insert(kinds.end(), family.begin(), family.end());
-    int frames = 0;
-    int dirtyFrames = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed, options);
-        ASSERT_EQ(result.failure, "") << "seed " << seed;
-        frames += result.frames;
-        dirtyFrames += result.dirtyFrames;
-    }
-    EXPECT_GT(dirtyFrames, frames / 2);
-}
-
-TEST(VisualDirtyTest, SurfaceAndMotionWidgets)
+// Over a few hundred seeds, on an engine that holds the scene's pictures and fonts; the scenes
+// must redraw something, or the comparison proves nothing.
+void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family)
 {
     EnsureVisualClasses();
     LogCapture quiet; // snapshots of groups that grew past the limits say so
-    ExpectDirtyRedrawsMatch(SurfaceSceneKinds());
-}
-
-TEST(VisualDirtyTest, ImageAnimationBlinkSequenceAndSoundWidgets)
-{
-    EnsureVisualClasses();
     Ref<TEngine> engine = Create<TEngine>();
     MakeSceneResources(*engine);
     TDirtyCheckOptions options;
     options.engine = engine.Get();
-    ExpectDirtyRedrawsMatch(ImageSceneKinds(), options);
+    std::vector<TSceneKind> kinds = CoreSceneKinds();
+    kinds.insert(kinds.end(), family.begin(), family.end());
+    const TDirtyCheckResult result = CheckDirtyRegionsOverSeeds(kinds, 300, options);
+    ASSERT_EQ(result.failure, "");
+    EXPECT_GT(result.dirtyFrames, result.frames / 2);
 }
 
-TEST(VisualDirtyTest, TextWidgets)
-{
-    EnsureVisualClasses();
-    Ref<TEngine> engine = Create<TEngine>();
-    MakeSceneResources(*engine);
-    TDirtyCheckOptions options;
-    options.engine = engine.Get();
-    ExpectDirtyRedrawsMatch(TextSceneKinds(), options);
-}
+TEST(VisualDirtyTest, SurfaceAndMotionWidgets) { ExpectDirtyRedrawsMatch(SurfaceSceneKinds()); }
+
+TEST(VisualDirtyTest, ImageAnimationBlinkSequenceAndSoundWidgets) { ExpectDirtyRedrawsMatch(ImageSceneKinds()); }
+
+TEST(VisualDirtyTest, TextWidgets) { ExpectDirtyRedrawsMatch(TextSceneKinds()); }
 
 } // namespace
 } // namespace glint::test
