@@ -4,6 +4,7 @@
 #include "engine/foundation/registry.h"
 #include "engine/services/product.h"
 #include "engine/services/services_module.h"
+#include "game/core/game_module.h"
 #include "game/records/high_scores.h"
 #include "widgets/core/widgets_module.h"
 #include "widgets/functions/function_registry.h"
@@ -18,7 +19,8 @@ TModuleSequence MakeProgramModules(const TPlatformSetup& platform)
         {"engine classes", RegisterEngineClasses, nullptr},
         {"function classes", RegisterFunctionClasses, nullptr},
         {"widget classes", RegisterWidgetClasses, nullptr},
-        // The game framework's and the puzzle's registration functions follow here.
+        {"game classes", RegisterGameClasses, nullptr},
+        // The puzzle's registration function follows here.
         {"platform",
          [platform] {
              SetProgramResources(platform.resources);

@@ -257,7 +257,10 @@ int32_t TEngine::ReadScreenSide(std::string_view name, int32_t defaultValue)
 int32_t TEngine::FullScreenDepth() const
 {
     if (m_requestedDepth == 0) return m_desktopDepth;
-    return m_requestedDepth < 15 ? 16 : m_requestedDepth;
+    // Displays have 16, 24 or 32 bits: any other request takes the next of them up (32 at most).
+    if (m_requestedDepth <= 16) return 16;
+    if (m_requestedDepth <= 24) return 24;
+    return 32;
 }
 
 bool TEngine::ApplyScreenSettings()

@@ -122,7 +122,9 @@ AudioHandle TEngineAudio::ChannelOf(AudioHandle entry)
     return channel != kNoAudioHandle ? channel : entry;
 }
 
-int TEngineAudio::MusicDeviceVolume() const { return std::max(m_musicVolume, 0); }
+// The device's volume range: a volume from data or the options beyond it would overdrive the
+// mix, and a negative one must never reach the device as "unchanged" or "stop".
+int TEngineAudio::MusicDeviceVolume() const { return std::clamp(m_musicVolume, 0, 100); }
 
 bool TEngineAudio::PlaysFreed(AudioHandle entry, AudioHandle freed) const
 {

@@ -26,6 +26,13 @@ struct TFolderState {
     std::set<std::string, std::less<>> said;
 };
 
+// SetUserDataFolder's folder; "" for the per-user one.
+std::string& FolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
 TFolderState& State()
 {
     static TFolderState state;
@@ -91,6 +98,14 @@ std::string MakeOwnFolder(const std::string& path)
 
 TFolder OpenUserFolder()
 {
+    if (const std::string& own = FolderOverride(); !own.empty()) {
+        if (own.front() != '/') return {{}, own + ": not an absolute path"};
+        const std::size_t parent = own.find_last_of('/');
+        if (parent > 0)
+            if (std::string why = MakeFolderChain(own.substr(0, parent)); !why.empty()) return {{}, why};
+        if (std::string why = MakeOwnFolder(own); !why.empty()) return {{}, why};
+        return {own, {}};
+    }
     const std::string base = PerUserDataFolder();
     if (base.empty()) return {{}, "there is no home folder"};
     if (std::string why = MakeFolderChain(base); !why.empty()) return {{}, why};
@@ -143,6 +158,14 @@ void LogErrorOnce(std::string_view tag, std::string_view message)
 }
 
 void ResetUserFolderState() { State() = TFolderState(); }
+
+void SetUserDataFolder(std::string_view folder)
+{
+    std::string own(folder);
+    while (own.size() > 1 && own.back() == '/') own.pop_back();
+    FolderOverride() = std::move(own);
+    ResetUserFolderState();
+}
 
 std::string ToCrLfLines(std::string_view text)
 {

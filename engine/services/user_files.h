@@ -43,4 +43,10 @@ void LogErrorOnce(std::string_view tag, std::string_view message);
 // message may be said once more.
 void ResetUserFolderState();
 
+// Names the game's own folder itself (an absolute native path) in place of the per-user data
+// folder's maker and product folders, for a tool that plays the game with a folder of the
+// caller's; it is made and kept owner-only as the game's own folder is. "" restores the
+// per-user folder. Starts a new run of the folder state.
+void SetUserDataFolder(std::string_view folder);
+
 } // namespace glint

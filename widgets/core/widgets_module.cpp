@@ -15,11 +15,11 @@ void RegisterWidgetClasses()
 {
     RegisterTypeKey<TVisualGroupWidget>();
     RegisterTypeKey<TWidgetFactory>();
-    RegisterParticleClasses();
-    RegisterScenarioClasses();
     RegisterVisualWidgetClasses();
     RegisterTransformWidgetClasses();
     RegisterEffectWidgetClasses();
+    RegisterParticleClasses();
+    RegisterScenarioClasses();
 }
 
 } // namespace glint

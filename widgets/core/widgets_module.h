@@ -5,8 +5,8 @@
 
 namespace glint {
 
-// Registers the widget core's type keys, then the folders' (particles, scenarios, visual,
-// transform and effect widgets); a key that is already present raises TEngineError.
+// Registers the widget library's type keys: the core's, then the visual, transform and effect
+// widgets'; a key that is already present raises TEngineError.
 void RegisterWidgetClasses();
 
 } // namespace glint

@@ -62,9 +62,6 @@ protected:
         SetAudioDeviceFactory([] { return std::make_unique<TMixer>(nullptr, &DecodeWavWithSdl); });
         m_engine = Create<TEngine>();
     }
-
-    // The game object does not exist yet: the recording game stands in under its key.
-    TScopedTypeKey m_game = TScopedTypeKey::Of<test::TTestGame>("Game");
 };
 
 TEST_F(ShippedDataTest, TheGameDescriptionStartsTheEngineAndEveryResourceLoads)

@@ -170,10 +170,11 @@ TEST_F(EngineAudioTest, MusicVolumeReachesTheTopAtOnceOnlyInItsExactSpelling)
     EXPECT_EQ(m_engine->GetEngineParam("MusicVolume"), TVariant("50"));
     m_engine->SetEngineParam("MusicVolume", TVariant("loud"));
     EXPECT_TRUE(TakeChannelCalls().empty());
-    m_engine->SetEngineParam("MusicVolume", TVariant("150")); // passed on unchanged
-    EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{SetAttributes(m_a, 150, kPanUnchanged)});
+    // Above the device's range: the loudest it has.
+    m_engine->SetEngineParam("MusicVolume", TVariant("150"));
+    EXPECT_EQ(TakeChannelCalls(), std::vector<TAudioCall>{SetAttributes(m_a, 100, kPanUnchanged)});
     m_engine->PlayMusic(m_cueB.Get());
-    EXPECT_EQ(TakeChannelCalls()[2], Slide(m_b, 150, 2000));
+    EXPECT_EQ(TakeChannelCalls()[2], Slide(m_b, 100, 2000));
 
     // A negative volume is silence; it never becomes the device's "unchanged" or "stop".
     m_engine->SetEngineParam("MusicVolume", TVariant("-2"));

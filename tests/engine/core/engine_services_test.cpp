@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DisplayDepth{"DesktopDepth", "yes", "0", {640, 480, true, 32}},
                     DisplayDepth{"EightBitsBecomeSixteen", "yes", "8", {640, 480, true, 16}},
                     DisplayDepth{"TwentyFour", "yes", "24", {640, 480, true, 24}},
+                    DisplayDepth{"FifteenBecomesSixteen", "yes", "15", {640, 480, true, 16}},
+                    DisplayDepth{"TwentyBecomesTwentyFour", "yes", "20", {640, 480, true, 24}},
+                    DisplayDepth{"ThirtyTwo", "yes", "32", {640, 480, true, 32}},
+                    DisplayDepth{"BeyondThirtyTwoIsThirtyTwo", "yes", "48", {640, 480, true, 32}},
+                    DisplayDepth{"NegativeBecomesSixteen", "yes", "-24", {640, 480, true, 16}},
                     DisplayDepth{"OnlyExactYesIsFullScreen", "Yes", "8", {640, 480, false, 0}},
                     DisplayDepth{"WindowAtTheDesktopDepth", "no", "16", {640, 480, false, 0}}),
     [](const testing::TestParamInfo<DisplayDepth>& info) { return std::string(info.param.name); });

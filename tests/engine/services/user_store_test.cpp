@@ -343,6 +343,26 @@ TEST_F(UserStoreTest, TheMissingFolderChainIsMadeOwnerOnly)
     fs::current_path(cwd);
 }
 
+// A folder named for the game's own (the play tool's --user) takes the files straight in, is
+// made owner-only with its missing parents, and a relative one is no folder at all.
+TEST_F(UserStoreTest, ANamedFolderIsTheGamesOwnFolder)
+{
+    const fs::path own = m_temp.Path() / "player" / "files";
+    SetUserDataFolder(own.string() + "/");
+    EXPECT_EQ(GetUserDataPath(), ToDataPath(own.string()) + "\\");
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+    ASSERT_TRUE(SaveUserStore("options.dat", "", "<options/>"));
+    EXPECT_TRUE(fs::exists(own / "options.dat"));
+    EXPECT_FALSE(fs::exists(m_temp.Path() / "TolvaGames" / "glintmarsh" / "options.dat"));
+
+    test::LogCapture log;
+    SetUserDataFolder("relative/files");
+    EXPECT_EQ(GetUserDataPath(), "");
+    EXPECT_TRUE(log.Contains("not an absolute path"));
+    SetUserDataFolder("");
+    EXPECT_EQ(GetUserDataPath(), ToDataPath((m_temp.Path() / "TolvaGames" / "glintmarsh").string()) + "\\");
+}
+
 // Where the game's folder cannot be had, the player's files go nowhere: never into
 // $XDG_DATA_HOME itself or the program folder.
 TEST_F(UserStoreTest, WithoutItsOwnFolderTheGameWritesNothing)

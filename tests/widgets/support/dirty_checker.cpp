@@ -132,7 +132,8 @@ public:
         for (int frame = 1; frame <= m_options.frames; ++frame) {
             m_log.str({});
             for (int i = 0; i < m_options.changesPerFrame; ++i) ChangeRandom();
-            // Taken before the frame: a widget that ends in it leaves its container then.
+            // Before the frame (a widget that ends in it leaves its container then) and after it
+            // (a widget that changed in it).
             TouchAnimated();
             m_root->Advance(SceneUniform(m_random, 0, 40));
             InvalidateCaches();

@@ -14,9 +14,10 @@
 //
 // A kind's make builds a visible widget (transparentlevel set) that fits the scene; its change,
 // when given, alters the widget the way the family's own code does at run time and reports it
-// as that code must (need-redraw, geometry-changed). Kinds that draw random numbers from the
-// program's generator replay when the caller seeds it (Randomize) before each scene
-// (CheckDirtyRegionsOverSeeds does).
+// as that code must (need-redraw, geometry-changed). A kind that also changes by itself as the
+// scene runs (an animation, a turning rotation) says so with animates. Kinds that draw random
+// numbers from the program's generator replay when the caller seeds it (Randomize) before each
+// scene (CheckDirtyRegionsOverSeeds does).
 #pragma once
 
 #include <cstdint>

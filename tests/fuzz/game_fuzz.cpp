@@ -1,0 +1,87 @@
+// Game descriptions are data files: any XML text must load as the game object (its cursors,
+// resource files, params and screens, each screen's window, effects, sounds and music), save
+// back, and run its screens through the stack (shown, updated, drawn, given input, closed and
+// popped) without fault. No engine: nothing is loaded, played or written.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/engine_module.h"
+#include "engine/core/messages.h"
+#include "engine/foundation/error.h"
+#include "engine/foundation/log.h"
+#include "engine/storage/hier_storage.h"
+#include "engine/surface/surface.h"
+#include "game/core/game.h"
+#include "game/core/game_module.h"
+#include "widgets/core/widgets_module.h"
+#include "widgets/functions/function_registry.h"
+
+namespace {
+
+using namespace glint;
+
+void Frames(TGame& game, ISurface& back)
+{
+    for (const uint32_t dt : {0u, 10u, 250u, 100000u}) {
+        game.Update(dt);
+        (void)game.EndFrame();
+        game.Draw(&back);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetDebugSink([](std::string_view) {});
+    RegisterEngineClasses();
+    RegisterFunctionClasses();
+    RegisterWidgetClasses();
+    RegisterGameClasses();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Ref<IHierStorage> element;
+    try {
+        element = ParseStorage(text);
+    } catch (const TEngineError&) {
+        return 0; // text the XML parser rejects
+    }
+    if (!element || element->GetName().empty()) return 0;
+
+    Ref<TGame> game = Create<TGame>();
+    try {
+        game->Load(element.Get());
+    } catch (const TEngineError&) {
+        return 0; // a fall-back storage that does not parse
+    }
+    Ref<IHierStorageRoot> saved = NewStorage("game");
+    game->Save(Query<IHierStorage>(saved).Get());
+
+    Ref<TSurface> back = Create<TSurface>();
+    back->SetSize(64, 48);
+    IGSCollection* screens = game->GetGameScreens();
+    for (int i = 0; i < screens->GetCount() && i < 8; ++i) screens->GetScreen(TVariant(i))->SetOwner(game.Get());
+    for (int i = 0; i < screens->GetCount() && i < 8; ++i) {
+        (void)game->ShowGameScreen(screens->GetScreen(TVariant(i))->GetName(), nullptr);
+        Frames(*game, *back);
+        (void)game->MouseEvent(WM_LBUTTONDOWN, {10, 10}, MK_LBUTTON);
+        (void)game->MouseEvent(WM_LBUTTONUP, {30, 20}, 0);
+        (void)game->KeyEvent(WM_KEYDOWN, VK_TAB, kKeyDataRepeatOne);
+        (void)game->KeyEvent(WM_KEYUP, VK_TAB, kKeyDataUp);
+        (void)game->KeyEvent(WM_CHAR, VK_RETURN, kKeyDataAlt);
+        game->AppActivate(false);
+    }
+    (void)game->CloseQuery();
+    for (int guard = 0; guard < 16 && game->GetScreenStack()->GetCount() > 0; ++guard) {
+        IGSCollection* stack = game->GetScreenStack();
+        (void)game->CloseGameScreen(stack->GetScreen(TVariant(stack->GetCount() - 1)).Get(), nullptr);
+        Frames(*game, *back);
+    }
+    for (int i = screens->GetCount() - 1; i >= 0; --i) screens->GetScreen(TVariant(i))->Detach();
+    return 0;
+}
