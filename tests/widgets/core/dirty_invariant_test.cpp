@@ -12,16 +12,10 @@ TEST(DirtyInvariantTest, DirtyRedrawEqualsFullRedrawOverRandomScenes)
 {
     EnsureWidgetClasses();
     const std::vector<TSceneKind> kinds = CoreSceneKinds();
-    int dirtyFrames = 0;
-    int frames = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed);
-        ASSERT_EQ(result.failure, "") << "seed " << seed;
-        frames += result.frames;
-        dirtyFrames += result.dirtyFrames;
-    }
+    const TDirtyCheckResult result = CheckDirtyRegionsOverSeeds(kinds, 300);
+    ASSERT_EQ(result.failure, "");
     // The scenes must change something, or the comparison proves nothing.
-    EXPECT_GT(dirtyFrames, frames / 2);
+    EXPECT_GT(result.dirtyFrames, result.frames / 2);
 }
 
 TEST(DirtyInvariantTest, TheCheckerFindsAWidgetThatDoesNotReportItsChange)

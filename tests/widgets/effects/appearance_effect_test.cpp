@@ -6,21 +6,20 @@
 #include "engine/services/params.h"
 #include "widgets/core/core_fixture.h"
 #include "widgets/effects/appearance_effect_collection.h"
+#include "widgets/visual/surface_widget.h"
 
 namespace glint::test {
 namespace {
 
 class AppearanceEffectTest : public WidgetTest {
 protected:
-    AppearanceEffectTest() { EnsureEffectTestClasses(); }
-
     // A collection of effects "a" (100 ms) and "b" (0 ms) in the root.
     Ref<TAppearanceEffectCollection> AddCollection()
     {
         Ref<TAppearanceEffectCollection> effects = LoadWidget<TAppearanceEffectCollection>(
             R"(<widget type="appearance_effects" name="effects"><widgets>)"
             R"(<widget type="func_appearance_effect" name="a" durationtime="100" surfaceparamname="view/surface">)"
-            R"(<widgets><widget type="snapshot_view" name="view" visible="yes"/></widgets></widget>)"
+            R"(<widgets><widget type="surface_widget" name="view" visible="yes"/></widgets></widget>)"
             R"(<widget type="func_appearance_effect" name="b" durationtime="0"/>)"
             R"(<widget type="scene_sprite" name="not_an_effect" visible="yes" width="1" height="1"/>)"
             R"(</widgets></widget>)");
@@ -52,7 +51,7 @@ TEST_F(AppearanceEffectTest, StartHandsOverTheSnapshotAndTheParamsAndRestarts)
     effect.Start(picture, params.Get());
     EXPECT_EQ(effect.GetState(), kEffectRunning);
     EXPECT_EQ(effect.GetCurrentTime(), 0);
-    EXPECT_EQ(dynamic_cast<TSnapshotView&>(*effect.FindWidget("view")).GetSurface(), picture.Get());
+    EXPECT_EQ(dynamic_cast<TSurfaceWidget&>(*effect.FindWidget("view")).GetSurface(), picture.Get());
     ASSERT_NE(effect.GetParams(), nullptr);
     EXPECT_NE(effect.GetParams(), params.Get()) << "a copy";
     params->SetValue("speed", TVariant(4));

@@ -7,14 +7,13 @@
 #include "widgets/core/core_fixture.h"
 #include "widgets/effects/appearance_effect_collection.h"
 #include "widgets/effects/appearance_effect_widget.h"
+#include "widgets/visual/surface_widget.h"
 
 namespace glint::test {
 namespace {
 
 class EffectWidgetTest : public WidgetTest {
 protected:
-    EffectWidgetTest() { EnsureEffectTestClasses(); }
-
     Ref<TAppearanceEffectWdiget> AddPanel(std::initializer_list<TEffectSpec> effects, std::string_view attributes = "")
     {
         Ref<TAppearanceEffectWdiget> panel = LoadWidget<TAppearanceEffectWdiget>(EffectWidgetXml(effects, attributes));
@@ -185,7 +184,7 @@ TEST_F(EffectWidgetTest, AWidgetLeavingItsTreeDuringItsHideEffectEndsItCleanly)
         ASSERT_TRUE(panel->GetApplyingEffect());
         auto& effect = Effect(*panel, "hide_effect");
         const Ref<IWidget> effectHeld(&effect);
-        const Ref<TSnapshotView> view(&dynamic_cast<TSnapshotView&>(*effect.GetChildWidget()));
+        const Ref<TSurfaceWidget> view(&dynamic_cast<TSurfaceWidget&>(*effect.GetChildWidget()));
         ASSERT_NE(view->GetSurface(), nullptr);
         switch (leave) {
         case Leave::kRemoved: root->GetWidgets()->Delete(TVariant("panel")); break;

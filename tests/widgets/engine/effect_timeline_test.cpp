@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/registry.h"
-#include "engine/storage/hier_storage.h"
-#include "support/engine_harness.h"
 #include "widgets/effects/appearance_effect_widget.h"
-#include "widgets/support/scene_sprite.h"
-#include "widgets/support/test_screen.h"
+#include "widgets_engine_fixture.h"
 
 namespace glint::test {
 namespace {
@@ -21,22 +18,13 @@ namespace {
 constexpr int kShowPan = -30;
 constexpr int kHidePan = 30;
 
-class EffectTimelineTest : public EngineTest {
+class EffectTimelineTest : public WidgetsOnEngineTest {
 protected:
     void SetUp() override
     {
-        StartShown();
-        WriteFile("data/click.wav", "wave");
-        Ref<IHierStorage> list = ParseStorage(R"(<resources><content>)"
-                                              R"(<resource name="click" type="SoundResource" file="data\click.wav" maxplaybacks="4"/>)"
-                                              R"(</content></resources>)");
-        Engine().LoadResources(list.Get(), "test", false);
+        WidgetsOnEngineTest::SetUp();
         Engine().SetEngineParam("SoundVolume", TVariant("100"));
-        RegisterSceneWidgets();
-        screen = Create<TTestScreen>();
-        screen->SetEngine(&Engine());
     }
-    void TearDown() override { screen->SetRoot(nullptr); }
 
     // The pans of the cues played so far.
     std::vector<int> PlayedPans() const
@@ -46,8 +34,6 @@ protected:
             if (call.op == TAudioOp::ChannelSetAttributes) pans.push_back(static_cast<int>(call.args[2]));
         return pans;
     }
-
-    Ref<TTestScreen> screen;
 };
 
 // A panel with a box inside and two effects, each a box of its own that plays its cue.
@@ -87,7 +73,8 @@ struct TTimeline {
 TEST_F(EffectTimelineTest, TheModuleListRegistersTheTransformAndEffectClasses)
 {
     for (const char* key : {"smooth_move_widget", "zoom_widget", "rotate_widget", "rotate_widget_timed",
-                            "appearance_effect_widget", "appearance_effects", "func_appearance_effect"})
+                            "masked_widget", "contour_widget", "cutsector_widget", "scrollarea_widget", "appearance_effect_widget",
+                            "appearance_effects", "func_appearance_effect"})
         EXPECT_TRUE(IsTypeKeyRegistered(key)) << key;
 }
 

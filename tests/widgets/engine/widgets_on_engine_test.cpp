@@ -5,32 +5,11 @@
 
 #include "engine/foundation/registry.h"
 #include "engine/storage/hier_storage.h"
-#include "support/engine_harness.h"
 #include "widgets/core/group_widget.h"
-#include "widgets/support/scene_sprite.h"
-#include "widgets/support/test_screen.h"
+#include "widgets_engine_fixture.h"
 
 namespace glint::test {
 namespace {
-
-class WidgetsOnEngineTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        StartShown();
-        WriteFile("data/click.wav", "wave");
-        Ref<IHierStorage> list = ParseStorage(R"(<resources><content>)"
-                                              R"(<resource name="click" type="SoundResource" file="data\click.wav" maxplaybacks="4"/>)"
-                                              R"(</content></resources>)");
-        Engine().LoadResources(list.Get(), "test", false);
-        RegisterSceneWidgets();
-        screen = Create<TTestScreen>();
-        screen->SetEngine(&Engine());
-    }
-    void TearDown() override { screen->SetRoot(nullptr); }
-
-    Ref<TTestScreen> screen;
-};
 
 TEST_F(WidgetsOnEngineTest, TheModuleListRegistersTheWidgetClasses)
 {

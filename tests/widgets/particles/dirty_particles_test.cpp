@@ -13,7 +13,7 @@ TEST(DirtyParticlesTest, DirtyRedrawEqualsFullRedrawWithParticleSystems)
     EnsureWidgetClasses();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
     for (TSceneKind& kind : ParticleSceneKinds()) kinds.push_back(std::move(kind));
-    const TSeededChecks checks = CheckSeededScenes(kinds, 1, 300);
+    const TDirtyCheckResult checks = CheckDirtyRegionsOverSeeds(kinds, 300);
     EXPECT_EQ(checks.failure, "");
     EXPECT_GT(checks.dirtyFrames, checks.frames * 3 / 4) << "the particles change the picture in most frames";
 }

@@ -16,7 +16,7 @@ TEST(DirtyScenariosTest, DirtyRedrawEqualsFullRedrawWithScenarios)
     for (int twice = 0; twice < 2; ++twice) // scenarios twice as often as the others
         for (TSceneKind& kind : ScenarioSceneKinds()) kinds.push_back(std::move(kind));
     for (TSceneKind& kind : ParticleSceneKinds()) kinds.push_back(std::move(kind));
-    const TSeededChecks checks = CheckSeededScenes(kinds, 1, 300);
+    const TDirtyCheckResult checks = CheckDirtyRegionsOverSeeds(kinds, 300);
     EXPECT_EQ(checks.failure, "");
     EXPECT_GT(checks.dirtyFrames, checks.frames / 2);
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/foundation/convert.h"
+#include "engine/foundation/random.h"
 #include "engine/surface/surface.h"
 #include "scene_sprite.h"
 #include "test_screen.h"
@@ -12,34 +13,38 @@
 
 namespace glint::test {
 
+int SceneUniform(TSceneRandom& random, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+bool SceneChance(TSceneRandom& random, int percent) { return SceneUniform(random, 0, 99) < percent; }
+
+double SceneQuarters(TSceneRandom& random, int low, int high) { return SceneUniform(random, low * 4, high * 4) / 4.0; }
+
+uint32_t SceneColour(TSceneRandom& random)
+{
+    const uint32_t alpha = SceneChance(random, 50) ? 0xFFu : static_cast<uint32_t>(SceneUniform(random, 0, 255));
+    return alpha << 24 | static_cast<uint32_t>(SceneUniform(random, 0, 0xFFFFFF));
+}
+
 namespace {
 
-int Uniform(TSceneRandom& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-bool Chance(TSceneRandom& random, int percent) { return Uniform(random, 0, 99) < percent; }
-// Quarter steps, so that rounding meets halves (and their even neighbours) often.
-double Quarters(TSceneRandom& random, int low, int high) { return Uniform(random, low * 4, high * 4) / 4.0; }
-
-int RandomBlend(TSceneRandom& random) { return Chance(random, 60) ? kBlendNormal : Uniform(random, 1, 5); }
-
-uint32_t RandomColour(TSceneRandom& random)
-{
-    const uint32_t alpha = Chance(random, 50) ? 0xFFu : static_cast<uint32_t>(Uniform(random, 0, 255));
-    return alpha << 24 | static_cast<uint32_t>(Uniform(random, 0, 0xFFFFFF));
-}
+int RandomBlend(TSceneRandom& random) { return SceneChance(random, 60) ? kBlendNormal : SceneUniform(random, 1, 5); }
 
 Ref<TSurface> RandomPicture(TSceneRandom& random)
 {
     Ref<TSurface> picture = Create<TSurface>();
-    picture->SetSize(Uniform(random, 2, 14), Uniform(random, 2, 14));
+    picture->SetSize(SceneUniform(random, 2, 14), SceneUniform(random, 2, 14));
     picture->SetHasAlpha(true);
     for (int y = 0; y < picture->GetHeight(); ++y)
-        for (int x = 0; x < picture->GetWidth(); ++x) picture->ScanLine(y)[x] = RandomColour(random);
+        for (int x = 0; x < picture->GetWidth(); ++x) picture->ScanLine(y)[x] = SceneColour(random);
     return picture;
 }
 
 Ref<IWidget> MakeBox(TSceneRandom& random)
 {
-    Ref<TSceneSprite> box = MakeSprite("", 0, 0, Uniform(random, 1, 20), Uniform(random, 1, 20), RandomColour(random));
+    Ref<TSceneSprite> box = MakeSprite("", 0, 0, SceneUniform(random, 1, 20), SceneUniform(random, 1, 20), SceneColour(random));
     box->SetBlendMode(RandomBlend(random));
     return box;
 }
@@ -47,9 +52,9 @@ Ref<IWidget> MakeBox(TSceneRandom& random)
 void ChangeBox(IWidget& widget, TSceneRandom& random)
 {
     auto& box = dynamic_cast<TSceneSprite&>(widget);
-    if (Chance(random, 50)) box.Fill(RandomColour(random));
-    else if (Chance(random, 50)) box.SetWidth(Uniform(random, 0, 24));
-    else box.SetHeight(Uniform(random, 0, 24));
+    if (SceneChance(random, 50)) box.Fill(SceneColour(random));
+    else if (SceneChance(random, 50)) box.SetWidth(SceneUniform(random, 0, 24));
+    else box.SetHeight(SceneUniform(random, 0, 24));
 }
 
 Ref<IWidget> MakePicture(TSceneRandom& random)
@@ -63,7 +68,7 @@ Ref<IWidget> MakePicture(TSceneRandom& random)
 void ChangePicture(IWidget& widget, TSceneRandom& random)
 {
     auto& sprite = dynamic_cast<TSceneSprite&>(widget);
-    if (Chance(random, 70)) sprite.SetPicture(RandomPicture(random));
+    if (SceneChance(random, 70)) sprite.SetPicture(RandomPicture(random));
     else sprite.SetBlendMode(RandomBlend(random));
 }
 
@@ -74,8 +79,8 @@ Ref<IWidget> MakeWrapped(TSceneRandom& random)
     wrapper->SetVisible(true);
     wrapper->SetTransparentLevel(255);
     Ref<IWidget> box = MakeBox(random);
-    box->SetAnchorLeft(Quarters(random, -4, 4));
-    box->SetAnchorTop(Quarters(random, -4, 4));
+    box->SetAnchorLeft(SceneQuarters(random, -4, 4));
+    box->SetAnchorTop(SceneQuarters(random, -4, 4));
     wrapper->SetChildWidget(box);
     return wrapper;
 }
@@ -84,9 +89,9 @@ void ChangeWrapped(IWidget& widget, TSceneRandom& random)
 {
     IWidget* box = dynamic_cast<TBehaviourWidget&>(widget).GetChildWidget();
     if (!box) return;
-    if (Chance(random, 50)) {
-        box->SetAnchorLeft(box->GetAnchorLeft() + Quarters(random, -3, 3));
-        box->SetAnchorTop(box->GetAnchorTop() + Quarters(random, -3, 3));
+    if (SceneChance(random, 50)) {
+        box->SetAnchorLeft(box->GetAnchorLeft() + SceneQuarters(random, -3, 3));
+        box->SetAnchorTop(box->GetAnchorTop() + SceneQuarters(random, -3, 3));
     } else {
         ChangeBox(*box, random);
     }
@@ -110,8 +115,8 @@ public:
         m_root->SetName("root");
         m_root->SetVisible(true);
         m_root->SetTransparentLevel(255);
-        m_root->SetAnchorLeft(Quarters(m_random, -3, 3));
-        m_root->SetAnchorTop(Quarters(m_random, -3, 3));
+        m_root->SetAnchorLeft(SceneQuarters(m_random, -3, 3));
+        m_root->SetAnchorTop(SceneQuarters(m_random, -3, 3));
         m_screen->SetRoot(m_root);
         m_groups.push_back(m_root);
     }
@@ -130,8 +135,7 @@ public:
             // Before the frame (a widget that ends in it leaves its container then) and after it
             // (a widget that changed in it).
             TouchAnimated();
-            m_root->Advance(Uniform(m_random, 0, 40));
-            TouchAnimated();
+            m_root->Advance(SceneUniform(m_random, 0, 40));
             InvalidateCaches();
             m_root->EndFrame(false, false);
             const TRegion& region = m_back->GetDirtyRegion();
@@ -209,7 +213,7 @@ private:
     IWidget* PickWidget()
     {
         for (int tries = 0; tries < 8 && !m_widgets.empty(); ++tries) {
-            IWidget* widget = m_widgets[static_cast<std::size_t>(Uniform(m_random, 0, int(m_widgets.size()) - 1))].Get();
+            IWidget* widget = m_widgets[static_cast<std::size_t>(SceneUniform(m_random, 0, int(m_widgets.size()) - 1))].Get();
             if (widget->GetOwner()) return widget;
         }
         return nullptr;
@@ -219,7 +223,7 @@ private:
     {
         for (int tries = 0; tries < 8; ++tries) {
             TVisualGroupWidget* group =
-                m_groups[static_cast<std::size_t>(Uniform(m_random, 0, int(m_groups.size()) - 1))].Get();
+                m_groups[static_cast<std::size_t>(SceneUniform(m_random, 0, int(m_groups.size()) - 1))].Get();
             if (group == m_root.Get() || group->GetOwner()) return group;
         }
         return m_root.Get();
@@ -267,28 +271,28 @@ private:
         if (m_widgets.size() >= 64) return;
         TVisualGroupWidget* into = PickGroup();
         Ref<IWidget> widget;
-        const bool group = DepthOf(into) < 4 && Chance(m_random, 25);
+        const bool group = DepthOf(into) < 4 && SceneChance(m_random, 25);
         if (group) {
             Ref<TVisualGroupWidget> made = Create<TVisualGroupWidget>();
             made->SetVisible(true);
-            made->SetTransparentLevel(static_cast<uint8_t>(Chance(m_random, 70) ? 255 : Uniform(m_random, 0, 255)));
+            made->SetTransparentLevel(static_cast<uint8_t>(SceneChance(m_random, 70) ? 255 : SceneUniform(m_random, 0, 255)));
             widget = made;
         } else {
-            const std::size_t kind = static_cast<std::size_t>(Uniform(m_random, 0, int(m_kinds.size()) - 1));
+            const std::size_t kind = static_cast<std::size_t>(SceneUniform(m_random, 0, int(m_kinds.size()) - 1));
             widget = m_kinds[kind].make(m_random);
             m_kindOf[widget.Get()] = kind;
         }
         widget->SetName(NextName());
-        widget->SetAnchorLeft(Quarters(m_random, -12, m_options.width / 2));
-        widget->SetAnchorTop(Quarters(m_random, -12, m_options.height / 2));
-        widget->SetZ(Uniform(m_random, -2, 2));
+        widget->SetAnchorLeft(SceneQuarters(m_random, -12, m_options.width / 2));
+        widget->SetAnchorTop(SceneQuarters(m_random, -12, m_options.height / 2));
+        widget->SetZ(SceneUniform(m_random, -2, 2));
         m_log << " add " << widget->GetName() << " to " << into->GetName() << ";";
         if (!into->GetWidgets()->AddWidget(widget)) return;
         m_widgets.push_back(widget);
         if (group) {
             auto* made = dynamic_cast<TVisualGroupWidget*>(widget.Get());
             m_groups.emplace_back(made);
-            if (Chance(m_random, 25)) made->SetCaching(true);
+            if (SceneChance(m_random, 25)) made->SetCaching(true);
         }
         TouchInside(into);
     }
@@ -301,12 +305,12 @@ private:
             return;
         }
         const std::string name = widget->GetName();
-        switch (Uniform(m_random, 0, 8)) {
+        switch (SceneUniform(m_random, 0, 8)) {
         case 0:
         case 1:
             m_log << " move " << name << ";";
-            widget->SetAnchorLeft(widget->GetAnchorLeft() + Quarters(m_random, -6, 6));
-            widget->SetAnchorTop(widget->GetAnchorTop() + Quarters(m_random, -6, 6));
+            widget->SetAnchorLeft(widget->GetAnchorLeft() + SceneQuarters(m_random, -6, 6));
+            widget->SetAnchorTop(widget->GetAnchorTop() + SceneQuarters(m_random, -6, 6));
             break;
         case 2:
             m_log << " show " << name << " " << !widget->GetVisible() << ";";
@@ -314,10 +318,10 @@ private:
             break;
         case 3:
             m_log << " z " << name << ";";
-            widget->SetZ(Uniform(m_random, -3, 3));
+            widget->SetZ(SceneUniform(m_random, -3, 3));
             break;
         case 4:
-            if (Chance(m_random, 50)) {
+            if (SceneChance(m_random, 50)) {
                 m_log << " dead " << name << ";";
                 widget->SetDead(true);
             } else if (auto* owner = dynamic_cast<IWidget*>(widget->GetOwner())) {
@@ -332,7 +336,7 @@ private:
             return;
         case 6:
             m_log << " opacity " << name << ";";
-            widget->SetTransparentLevel(static_cast<uint8_t>(Uniform(m_random, 0, 255)));
+            widget->SetTransparentLevel(static_cast<uint8_t>(SceneUniform(m_random, 0, 255)));
             break;
         case 7:
             if (auto* group = dynamic_cast<TVisualGroupWidget*>(widget)) {
@@ -387,6 +391,24 @@ TDirtyCheckResult CheckDirtyRegions(const std::vector<TSceneKind>& kinds, uint32
     if (kinds.empty()) return {"no scene kinds"};
     TScene scene(kinds, seed, options);
     return scene.Run();
+}
+
+TDirtyCheckResult CheckDirtyRegionsOverSeeds(const std::vector<TSceneKind>& kinds, uint32_t seeds,
+                                             const TDirtyCheckOptions& options)
+{
+    TDirtyCheckResult all;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        Randomize(seed);
+        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed, options);
+        all.frames += result.frames;
+        all.dirtyFrames += result.dirtyFrames;
+        all.dirtyPixels += result.dirtyPixels;
+        if (!result.failure.empty()) {
+            all.failure = "seed " + std::to_string(seed) + ", " + result.failure;
+            break;
+        }
+    }
+    return all;
 }
 
 } // namespace glint::test

@@ -9,15 +9,15 @@
 //
 //     std::vector<TSceneKind> kinds = CoreSceneKinds();
 //     kinds.push_back({"image", MakeRandomImage, ChangeImage});
-//     for (uint32_t seed = 1; seed <= 200; ++seed)
-//         EXPECT_EQ(CheckDirtyRegions(kinds, seed).failure, "") << "seed " << seed;
+//     const TDirtyCheckResult result = CheckDirtyRegionsOverSeeds(kinds, 200);
+//     EXPECT_EQ(result.failure, "");
 //
 // A kind's make builds a visible widget (transparentlevel set) that fits the scene; its change,
 // when given, alters the widget the way the family's own code does at run time and reports it
 // as that code must (need-redraw, geometry-changed). A kind that also changes by itself as the
 // scene runs (an animation, a turning rotation) says so with animates. Kinds that draw random
 // numbers from the program's generator replay when the caller seeds it (Randomize) before each
-// scene.
+// scene (CheckDirtyRegionsOverSeeds does).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,14 @@
 namespace glint::test {
 
 using TSceneRandom = std::mt19937;
+
+// The random draws scene kinds are made of: a whole number in [low, high]; true with a chance
+// in percent; quarter steps in [low, high], so that rounding meets halves (and their even
+// neighbours) often; a colour, opaque half of the time.
+int SceneUniform(TSceneRandom& random, int low, int high);
+bool SceneChance(TSceneRandom& random, int percent);
+double SceneQuarters(TSceneRandom& random, int low, int high);
+uint32_t SceneColour(TSceneRandom& random);
 
 struct TSceneKind {
     std::string name;
@@ -64,5 +72,10 @@ struct TDirtyCheckResult {
 
 TDirtyCheckResult CheckDirtyRegions(const std::vector<TSceneKind>& kinds, uint32_t seed,
                                     const TDirtyCheckOptions& options = {});
+
+// The seeds 1 to seeds in turn, the program's generator seeded alike before each scene, up to
+// the first failure (which names its seed); the frames and dirty frames summed.
+TDirtyCheckResult CheckDirtyRegionsOverSeeds(const std::vector<TSceneKind>& kinds, uint32_t seeds,
+                                             const TDirtyCheckOptions& options = {});
 
 } // namespace glint::test

@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include "engine/foundation/random.h"
 #include "engine/surface/surface.h"
 #include "scene_sprite.h"
 #include "widgets/particles/stochastic_particle_system.h"
@@ -133,22 +132,6 @@ void ChangeScenario(IWidget& widget, TSceneRandom& random)
 }
 
 } // namespace
-
-TSeededChecks CheckSeededScenes(const std::vector<TSceneKind>& kinds, uint32_t first, uint32_t last)
-{
-    TSeededChecks checks;
-    for (uint32_t seed = first; seed <= last; ++seed) {
-        Randomize(seed);
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed);
-        checks.frames += result.frames;
-        checks.dirtyFrames += result.dirtyFrames;
-        if (!result.failure.empty()) {
-            checks.failure = "seed " + std::to_string(seed) + ": " + result.failure;
-            break;
-        }
-    }
-    return checks;
-}
 
 std::vector<TSceneKind> ParticleSceneKinds()
 {

@@ -1,9 +1,9 @@
 // Exact pictures of a rotated and a zoomed child, nearest and smooth: the transform widgets'
-// pictures are their behaviour. GLINT_UPDATE_GOLDENS=1 rewrites them (tests/widgets/goldens/).
+// pictures are their behaviour. The update_widget_goldens target rewrites them.
 #include <gtest/gtest.h>
 
 #include "transform_fixture.h"
-#include "widgets/support/golden_picture.h"
+#include "widgets/support/golden.h"
 #include "widgets/transform/rotate_widget.h"
 
 namespace glint::test {
@@ -21,7 +21,7 @@ TEST_F(TransformGoldenTest, ARotatedChild)
         widget->SetAngle(30);
         Ref<ISurface> image = widget->GetImage();
         ASSERT_TRUE(image);
-        EXPECT_EQ(CompareWithGolden(*image, smooth ? "rotate_30_smooth.txt" : "rotate_30_nearest.txt"), "");
+        EXPECT_TRUE(MatchesGolden(*image, smooth ? "rotate_30_smooth" : "rotate_30_nearest"));
     }
 }
 
@@ -37,7 +37,7 @@ TEST_F(TransformGoldenTest, AZoomedChild)
         widget->SetAnchorLeft(0.5);
         Ref<ISurface> image = widget->GetImage();
         ASSERT_TRUE(image);
-        EXPECT_EQ(CompareWithGolden(*image, smooth ? "zoom_smooth.txt" : "zoom_nearest.txt"), "");
+        EXPECT_TRUE(MatchesGolden(*image, smooth ? "zoom_smooth" : "zoom_nearest"));
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "golden.h"
 #include "visual_fixture.h"
+#include "widgets/support/golden.h"
 #include "widgets/visual/animation_widget.h"
 #include "widgets/visual/blink_widget.h"
 #include "widgets/visual/replicator_widget.h"

@@ -21,15 +21,9 @@ void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family)
     options.engine = engine.Get();
     std::vector<TSceneKind> kinds = CoreSceneKinds();
     kinds.insert(kinds.end(), family.begin(), family.end());
-    int frames = 0;
-    int dirtyFrames = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
-        const TDirtyCheckResult result = CheckDirtyRegions(kinds, seed, options);
-        ASSERT_EQ(result.failure, "") << "seed " << seed;
-        frames += result.frames;
-        dirtyFrames += result.dirtyFrames;
-    }
-    EXPECT_GT(dirtyFrames, frames / 2);
+    const TDirtyCheckResult result = CheckDirtyRegionsOverSeeds(kinds, 300, options);
+    ASSERT_EQ(result.failure, "");
+    EXPECT_GT(result.dirtyFrames, result.frames / 2);
 }
 
 TEST(VisualDirtyTest, SurfaceAndMotionWidgets) { ExpectDirtyRedrawsMatch(SurfaceSceneKinds()); }

@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kMaxSide = 128;
 
-std::filesystem::path GoldenPath(std::string_view name)
+std::filesystem::path GoldenPath(std::string_view folder, std::string_view name)
 {
-    return std::filesystem::path(GLINT_GOLDEN_DIR) / (std::string(name) + ".png");
+    return std::filesystem::path(folder) / (std::string(name) + ".png");
 }
 
 bool Updating()
@@ -68,11 +68,11 @@ bool WritePng(ISurface& picture, const std::filesystem::path& path)
 
 } // namespace
 
-::testing::AssertionResult MatchesGolden(ISurface& picture, std::string_view name)
+::testing::AssertionResult MatchesGoldenIn(std::string_view folder, ISurface& picture, std::string_view name)
 {
     if (picture.GetWidth() > kMaxSide || picture.GetHeight() > kMaxSide)
         return ::testing::AssertionFailure() << "a golden picture is at most " << kMaxSide << " pixels a side";
-    const std::filesystem::path path = GoldenPath(name);
+    const std::filesystem::path path = GoldenPath(folder, name);
     if (Updating()) {
         if (!WritePng(picture, path)) return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess() << "wrote " << path;
