@@ -4,6 +4,7 @@
 #include "engine/foundation/registry.h"
 #include "engine/services/product.h"
 #include "engine/services/services_module.h"
+#include "game/controls/controls_module.h"
 #include "game/core/game_module.h"
 #include "game/records/high_scores.h"
 #include "widgets/core/widgets_module.h"
@@ -20,6 +21,7 @@ TModuleSequence MakeProgramModules(const TPlatformSetup& platform)
         {"function classes", RegisterFunctionClasses, nullptr},
         {"widget classes", RegisterWidgetClasses, nullptr},
         {"game classes", RegisterGameClasses, nullptr},
+        {"control classes", RegisterControlClasses, nullptr},
         // The puzzle's registration function follows here.
         {"platform",
          [platform] {

@@ -1,7 +1,7 @@
 // Game descriptions are data files: any XML text must load as the game object (its cursors,
-// resource files, params and screens, each screen's window, effects, sounds and music), save
-// back, and run its screens through the stack (shown, updated, drawn, given input, closed and
-// popped) without fault. No engine: nothing is loaded, played or written.
+// resource files, params and screens, each screen's window, effects, sounds, music and
+// controls), save back, and run its screens through the stack (shown, updated, drawn, given
+// input, closed and popped) without fault. No engine: nothing is loaded, played or written.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "engine/foundation/log.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
+#include "game/controls/controls_module.h"
 #include "game/core/game.h"
 #include "game/core/game_module.h"
 #include "widgets/core/widgets_module.h"
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterFunctionClasses();
     RegisterWidgetClasses();
     RegisterGameClasses();
+    RegisterControlClasses();
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The real program folder played end to end by glintmarsh-play, as CI and a person without a
 // display run it: the main menu comes up after the loading and its shot shows the background,
-// the wordmark, the button pictures and the cursor at the pointer, pixel for pixel as their
-// pictures are, and the program ends when the window is closed.
+// the wordmark, the button pictures (the one under the pointer selected) and the cursor at the
+// pointer, pixel for pixel as their pictures are; "How to play" opens the dialog and its OK
+// button closes it; the program ends when the window is closed.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -64,7 +65,8 @@ TEST_F(MainMenuPlayTest, TheMainMenuComesUpAndShowsItsPictures)
         int32_t y;
     };
     // Where nothing else lies over them: the background beside the buttons, the wordmark, both
-    // ends of each button pill (their middles carry the captions) and the cursor's rest frame.
+    // ends of each button pill (their middles carry the captions; the pointer is over
+    // "Options", which shows its selected cell) and the cursor's rest frame.
     std::vector<Part> parts = {
         {"background left", "bg_menu.jpg", {0, 240, 260, 600}, 0, 240},
         {"background right", "bg_menu.jpg", {540, 240, 800, 570}, 540, 240},
@@ -72,8 +74,9 @@ TEST_F(MainMenuPlayTest, TheMainMenuComesUpAndShowsItsPictures)
         {"cursor", "cursor_pointer.png", {0, 0, 48, 48}, 386, 386},
     };
     for (int i = 0; i < 5; ++i) {
-        parts.push_back({"button, left end", "button_menu.png", {0, 0, 40, 60}, 270, 254 + 62 * i});
-        parts.push_back({"button, right end", "button_menu.png", {220, 0, 260, 60}, 490, 254 + 62 * i});
+        const int32_t cell = i == 2 ? 60 : 0;
+        parts.push_back({"button, left end", "button_menu.png", {0, cell, 40, cell + 60}, 270, 254 + 62 * i});
+        parts.push_back({"button, right end", "button_menu.png", {220, cell, 260, cell + 60}, 490, 254 + 62 * i});
     }
     for (const Part& part : parts) {
         Ref<TSurface> picture = DecodePicture(kImages / part.file);
@@ -91,6 +94,40 @@ TEST_F(MainMenuPlayTest, TheMainMenuComesUpAndShowsItsPictures)
     EXPECT_GT(CompareOpaque(*frame, 200, 200, *background, {200, 200, 600, 234}).differing, 500) << "title";
     // The program ended on "stop" and kept the player's options.
     EXPECT_TRUE(std::filesystem::exists(m_temp.Path() / "player" / "options.dat"));
+}
+
+TEST_F(MainMenuPlayTest, HowToPlayOpensTheDialogAndItsOkButtonClosesIt)
+{
+    const std::filesystem::path open = m_temp.Path() / "open.png";
+    const std::filesystem::path closed = m_temp.Path() / "closed.png";
+    ASSERT_EQ(Play("wait 1500\n"
+                   "click 400 346\n"
+                   "# the dialog grows in\n"
+                   "wait 400\n"
+                   "shot " + open.string() + "\n"
+                   "click 400 370\n"
+                   "# and fades out\n"
+                   "wait 400\n"
+                   "shot " + closed.string() + "\n"
+                   "stop\n"),
+              0)
+        << m_output;
+    Ref<TSurface> shown = DecodePicture(open);
+    Ref<TSurface> gone = DecodePicture(closed);
+    Ref<TSurface> panel = DecodePicture(kImages / "panel_small.png");
+    Ref<TSurface> background = DecodePicture(kImages / "bg_menu.jpg");
+    Ref<TSurface> button = DecodePicture(kImages / "button_dialog.png");
+    ASSERT_TRUE(shown && gone && panel && background && button);
+    // The panel's rim at its left, where no text lies, centred over the menu; its OK button
+    // under the pointer, selected.
+    const TPictureCheck rim = CompareOpaque(*shown, 166 + 24, 168 + 22, *panel, {24, 22, 44, 242});
+    EXPECT_GT(rim.compared, 1000);
+    EXPECT_EQ(rim.differing, 0);
+    const TPictureCheck ok = CompareOpaque(*shown, 166 + 149, 168 + 178, *button, {0, 48, 30, 96});
+    EXPECT_GT(ok.compared, 100);
+    EXPECT_EQ(ok.differing, 0);
+    // Closed: the menu's background where the panel was.
+    EXPECT_EQ(CompareOpaque(*gone, 166, 240, *background, {166, 240, 260, 440}).differing, 0);
 }
 
 TEST_F(MainMenuPlayTest, TheScreenIsDarkWhileTheResourcesLoadAndFadesInAfter)
