@@ -11,26 +11,17 @@ namespace glint::test {
 
 namespace {
 
-int Uniform(TSceneRandom& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-bool Chance(TSceneRandom& random, int percent) { return Uniform(random, 0, 99) < percent; }
-
-uint32_t RandomColour(TSceneRandom& random)
-{
-    const uint32_t alpha = Chance(random, 50) ? 0xFFu : static_cast<uint32_t>(Uniform(random, 0, 255));
-    return alpha << 24 | static_cast<uint32_t>(Uniform(random, 0, 0xFFFFFF));
-}
-
 // A template or a target: a box, or a small picture with partial alpha.
 Ref<TSceneSprite> MakeSpriteOf(TSceneRandom& random, int maxSide)
 {
-    Ref<TSceneSprite> sprite = MakeSprite("", 0, 0, Uniform(random, 1, maxSide), Uniform(random, 1, maxSide),
-                                          RandomColour(random));
-    if (Chance(random, 50)) {
+    Ref<TSceneSprite> sprite = MakeSprite("", 0, 0, SceneUniform(random, 1, maxSide), SceneUniform(random, 1, maxSide),
+                                          SceneColour(random));
+    if (SceneChance(random, 50)) {
         Ref<TSurface> picture = Create<TSurface>();
-        picture->SetSize(Uniform(random, 1, maxSide), Uniform(random, 1, maxSide));
+        picture->SetSize(SceneUniform(random, 1, maxSide), SceneUniform(random, 1, maxSide));
         picture->SetHasAlpha(true);
         for (int y = 0; y < picture->GetHeight(); ++y)
-            for (int x = 0; x < picture->GetWidth(); ++x) picture->ScanLine(y)[x] = RandomColour(random);
+            for (int x = 0; x < picture->GetWidth(); ++x) picture->ScanLine(y)[x] = SceneColour(random);
         sprite->SetPicture(picture);
     }
     return sprite;
@@ -38,11 +29,11 @@ Ref<TSceneSprite> MakeSpriteOf(TSceneRandom& random, int maxSide)
 
 void SetRandomEmission(TStochasticParticleSystem& system, TSceneRandom& random)
 {
-    system.SetEmissionCount(Uniform(random, 0, 300));
-    system.SetDeltaStep(Chance(random, 50) ? 0 : Uniform(random, 1, 40));
-    system.SetEmissionX(Uniform(random, -8, 30));
-    system.SetEmissionY(Uniform(random, -8, 30));
-    system.SetEmissionRadius(Uniform(random, 0, 12));
+    system.SetEmissionCount(SceneUniform(random, 0, 300));
+    system.SetDeltaStep(SceneChance(random, 50) ? 0 : SceneUniform(random, 1, 40));
+    system.SetEmissionX(SceneUniform(random, -8, 30));
+    system.SetEmissionY(SceneUniform(random, -8, 30));
+    system.SetEmissionRadius(SceneUniform(random, 0, 12));
 }
 
 template <class System>
@@ -50,35 +41,35 @@ Ref<IWidget> MakeSystem(TSceneRandom& random)
 {
     Ref<System> system = Create<System>();
     system->SetVisible(true);
-    system->SetTransparentLevel(static_cast<uint8_t>(Chance(random, 70) ? 255 : Uniform(random, 0, 255)));
+    system->SetTransparentLevel(static_cast<uint8_t>(SceneChance(random, 70) ? 255 : SceneUniform(random, 0, 255)));
     SetRandomEmission(*system, random);
-    system->SetDirection(Uniform(random, -360, 360));
-    system->SetSpread(Uniform(random, 0, 360));
-    system->SetSpeedMin(Uniform(random, 0, 60));
-    system->SetSpeedMax(Uniform(random, 0, 120));
-    system->SetLifetimeMin(Uniform(random, -50, 200));
-    system->SetLifetimeMax(Uniform(random, 0, 600));
-    system->SetGravityMin(Uniform(random, -200, 200));
-    system->SetGravityMax(Uniform(random, -200, 200));
-    system->SetColors(RandomColour(random), RandomColour(random));
-    system->SetVariations(Uniform(random, 0, 100), Uniform(random, 0, 100));
-    system->SetBlendingMode(static_cast<uint8_t>(Chance(random, 50) ? kBlendNormal : Uniform(random, 1, 5)));
-    if (Chance(random, 90)) (void)system->GetWidgets()->AddWidget(MakeSpriteOf(random, 6));
+    system->SetDirection(SceneUniform(random, -360, 360));
+    system->SetSpread(SceneUniform(random, 0, 360));
+    system->SetSpeedMin(SceneUniform(random, 0, 60));
+    system->SetSpeedMax(SceneUniform(random, 0, 120));
+    system->SetLifetimeMin(SceneUniform(random, -50, 200));
+    system->SetLifetimeMax(SceneUniform(random, 0, 600));
+    system->SetGravityMin(SceneUniform(random, -200, 200));
+    system->SetGravityMax(SceneUniform(random, -200, 200));
+    system->SetColors(SceneColour(random), SceneColour(random));
+    system->SetVariations(SceneUniform(random, 0, 100), SceneUniform(random, 0, 100));
+    system->SetBlendingMode(static_cast<uint8_t>(SceneChance(random, 50) ? kBlendNormal : SceneUniform(random, 1, 5)));
+    if (SceneChance(random, 90)) (void)system->GetWidgets()->AddWidget(MakeSpriteOf(random, 6));
     return system;
 }
 
 void ChangeSystem(IWidget& widget, TSceneRandom& random)
 {
     auto& system = dynamic_cast<TStochasticParticleSystem&>(widget);
-    if (Chance(random, 50)) {
+    if (SceneChance(random, 50)) {
         SetRandomEmission(system, random);
-    } else if (Chance(random, 50)) {
-        system.SetDirection(Uniform(random, -360, 360));
+    } else if (SceneChance(random, 50)) {
+        system.SetDirection(SceneUniform(random, -360, 360));
     } else if (auto* monteCarlo = dynamic_cast<TMonteCarloParticleSystem*>(&system)) {
         // Dissolves its own template, which the system's owner chain lets it take a picture of.
         monteCarlo->SetProperty("widget", TVariant(system.GetChildren()->GetWidgetByIndex(0)));
     } else {
-        system.SetBlendingMode(static_cast<uint8_t>(Uniform(random, 0, 5)));
+        system.SetBlendingMode(static_cast<uint8_t>(SceneUniform(random, 0, 5)));
     }
 }
 
@@ -88,14 +79,14 @@ Ref<IWidget> PickNeighbour(IWidget& widget, TSceneRandom& random)
     auto* owner = dynamic_cast<IWidget*>(widget.GetOwner());
     IWidgetCollection* siblings = owner ? owner->GetWidgets() : nullptr;
     if (!siblings || siblings->GetCount() < 2) return nullptr;
-    Ref<IWidget> picked = siblings->GetWidgetByIndex(Uniform(random, 0, siblings->GetCount() - 1));
+    Ref<IWidget> picked = siblings->GetWidgetByIndex(SceneUniform(random, 0, siblings->GetCount() - 1));
     return picked.Get() == &widget ? nullptr : picked;
 }
 
 void SetRandomLevels(TTransparentScenario& scenario, TSceneRandom& random)
 {
-    const auto start = static_cast<uint8_t>(Uniform(random, 0, 255));
-    scenario.SetTransLevels(start, static_cast<uint8_t>(Uniform(random, 0, 255)));
+    const auto start = static_cast<uint8_t>(SceneUniform(random, 0, 255));
+    scenario.SetTransLevels(start, static_cast<uint8_t>(SceneUniform(random, 0, 255)));
 }
 
 template <class Scenario>
@@ -104,27 +95,27 @@ Ref<IWidget> MakeScenario(TSceneRandom& random)
     Ref<Scenario> scenario = Create<Scenario>();
     scenario->SetVisible(true);
     scenario->SetTransparentLevel(255);
-    scenario->SetTimeToLive(Uniform(random, 1, 500));
-    if (Chance(random, 20)) scenario->SetCurrentTime(-Uniform(random, 1, 100));
+    scenario->SetTimeToLive(SceneUniform(random, 1, 500));
+    if (SceneChance(random, 20)) scenario->SetCurrentTime(-SceneUniform(random, 1, 100));
     SetRandomLevels(*scenario, random);
-    scenario->SetMakeInvisible(Chance(random, 30));
+    scenario->SetMakeInvisible(SceneChance(random, 30));
     if constexpr (std::is_same_v<Scenario, TMoveScenario>) {
-        scenario->SetStartPos(Uniform(random, -10, 60), Uniform(random, -10, 40));
-        scenario->SetEndPos(Uniform(random, -10, 60), Uniform(random, -10, 40));
+        scenario->SetStartPos(SceneUniform(random, -10, 60), SceneUniform(random, -10, 40));
+        scenario->SetEndPos(SceneUniform(random, -10, 60), SceneUniform(random, -10, 40));
     }
     Ref<TSceneSprite> child = MakeSpriteOf(random, 12);
     child->SetName("child");
     (void)scenario->GetWidgets()->AddWidget(child);
-    if (Chance(random, 80)) scenario->SetProperty("widget", TVariant(Ref<IWidget>(child)));
+    if (SceneChance(random, 80)) scenario->SetProperty("widget", TVariant(Ref<IWidget>(child)));
     return scenario;
 }
 
 void ChangeScenario(IWidget& widget, TSceneRandom& random)
 {
     auto& scenario = dynamic_cast<TTransparentScenario&>(widget);
-    if (Chance(random, 60)) {
+    if (SceneChance(random, 60)) {
         Ref<IWidget> next = PickNeighbour(widget, random);
-        if (!next && Chance(random, 50)) next = scenario.GetChildren()->GetWidgetByIndex(0);
+        if (!next && SceneChance(random, 50)) next = scenario.GetChildren()->GetWidgetByIndex(0);
         scenario.SetProperty("widget", TVariant(next));
     } else {
         SetRandomLevels(scenario, random);

@@ -20,25 +20,16 @@ namespace glint::test {
 
 namespace {
 
-int Uniform(TSceneRandom& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-bool Chance(TSceneRandom& random, int percent) { return Uniform(random, 0, 99) < percent; }
-
-uint32_t RandomColour(TSceneRandom& random)
-{
-    const uint32_t alpha = Chance(random, 50) ? 0xFFu : static_cast<uint32_t>(Uniform(random, 0, 255));
-    return alpha << 24 | static_cast<uint32_t>(Uniform(random, 0, 0xFFFFFF));
-}
-
 Ref<ISurface> RandomPicture(TSceneRandom& random, int maxSide = 16)
 {
     Ref<TSurface> picture = Create<TSurface>();
-    picture->SetSize(Uniform(random, 1, maxSide), Uniform(random, 1, maxSide));
-    const bool alpha = Chance(random, 80);
+    picture->SetSize(SceneUniform(random, 1, maxSide), SceneUniform(random, 1, maxSide));
+    const bool alpha = SceneChance(random, 80);
     picture->SetHasAlpha(alpha);
     // An opaque picture holds opaque pixels, as the image loaders make them.
     for (int y = 0; y < picture->GetHeight(); ++y)
         for (int x = 0; x < picture->GetWidth(); ++x)
-            picture->ScanLine(y)[x] = RandomColour(random) | (alpha ? 0u : 0xFF000000u);
+            picture->ScanLine(y)[x] = SceneColour(random) | (alpha ? 0u : 0xFF000000u);
     return picture;
 }
 
@@ -54,20 +45,20 @@ Ref<W> Visible()
 void RandomiseSurface(TSurfaceWidget& widget, TSceneRandom& random)
 {
     widget.SetSurface(RandomPicture(random));
-    if (Chance(random, 30)) widget.SetDrawMode(TSurfaceWidget::kFillColor);
-    widget.SetFillColor(RandomColour(random));
+    if (SceneChance(random, 30)) widget.SetDrawMode(TSurfaceWidget::kFillColor);
+    widget.SetFillColor(SceneColour(random));
 }
 
 void ChangeSurface(IWidget& widget, TSceneRandom& random)
 {
     auto& surface = dynamic_cast<TSurfaceWidget&>(widget);
-    switch (Uniform(random, 0, 5)) {
+    switch (SceneUniform(random, 0, 5)) {
     case 0: surface.SetSurface(RandomPicture(random)); break;
-    case 1: surface.SetShiftLeft(Uniform(random, -3, 6)); break;
-    case 2: surface.SetShiftTop(Uniform(random, -3, 6)); break;
-    case 3: surface.SetWidth(Uniform(random, 0, 20)); break;
-    case 4: surface.SetFillColor(RandomColour(random)); break;
-    default: surface.SetDrawMode(Uniform(random, 0, 2)); break;
+    case 1: surface.SetShiftLeft(SceneUniform(random, -3, 6)); break;
+    case 2: surface.SetShiftTop(SceneUniform(random, -3, 6)); break;
+    case 3: surface.SetWidth(SceneUniform(random, 0, 20)); break;
+    case 4: surface.SetFillColor(SceneColour(random)); break;
+    default: surface.SetDrawMode(SceneUniform(random, 0, 2)); break;
     }
 }
 
@@ -81,19 +72,19 @@ Ref<IWidget> MakeSurface(TSceneRandom& random)
 Ref<IWidget> MakeRect(TSceneRandom& random)
 {
     Ref<TRectWidget> rect = Visible<TRectWidget>();
-    rect->SetWidth(Uniform(random, 0, 24));
-    rect->SetHeight(Uniform(random, 0, 24));
-    rect->SetColor(RandomColour(random));
+    rect->SetWidth(SceneUniform(random, 0, 24));
+    rect->SetHeight(SceneUniform(random, 0, 24));
+    rect->SetColor(SceneColour(random));
     return rect;
 }
 
 void ChangeRect(IWidget& widget, TSceneRandom& random)
 {
     auto& rect = dynamic_cast<TRectWidget&>(widget);
-    switch (Uniform(random, 0, 2)) {
-    case 0: rect.SetColor(RandomColour(random)); break;
-    case 1: rect.SetWidth(Uniform(random, 0, 24)); break;
-    default: rect.SetHeight(Uniform(random, 0, 24)); break;
+    switch (SceneUniform(random, 0, 2)) {
+    case 0: rect.SetColor(SceneColour(random)); break;
+    case 1: rect.SetWidth(SceneUniform(random, 0, 24)); break;
+    default: rect.SetHeight(SceneUniform(random, 0, 24)); break;
     }
 }
 
@@ -102,13 +93,13 @@ Ref<IWidget> MakeReplicator(TSceneRandom& random)
 {
     static const std::vector<TSceneKind> core = CoreSceneKinds();
     Ref<TReplicatorWidget> replicator = Visible<TReplicatorWidget>();
-    const std::size_t kind = static_cast<std::size_t>(Uniform(random, 0, int(core.size())));
+    const std::size_t kind = static_cast<std::size_t>(SceneUniform(random, 0, int(core.size())));
     Ref<IWidget> child = kind < core.size() ? core[kind].make(random) : MakeRect(random);
-    child->SetVisible(Chance(random, 80));
-    child->SetAnchorLeft(Uniform(random, -4, 4));
+    child->SetVisible(SceneChance(random, 80));
+    child->SetAnchorLeft(SceneUniform(random, -4, 4));
     replicator->SetChildWidget(child);
-    replicator->SetCols(Uniform(random, 0, 4));
-    replicator->SetRows(Uniform(random, 0, 3));
+    replicator->SetCols(SceneUniform(random, 0, 4));
+    replicator->SetRows(SceneUniform(random, 0, 3));
     return replicator;
 }
 
@@ -117,9 +108,9 @@ void ChangeReplicator(IWidget& widget, TSceneRandom& random)
     static const std::vector<TSceneKind> core = CoreSceneKinds();
     auto& replicator = dynamic_cast<TReplicatorWidget&>(widget);
     IWidget* child = replicator.GetChildWidget();
-    switch (Uniform(random, 0, 3)) {
-    case 0: replicator.SetCols(Uniform(random, 0, 4)); break;
-    case 1: replicator.SetRows(Uniform(random, 0, 3)); break;
+    switch (SceneUniform(random, 0, 3)) {
+    case 0: replicator.SetCols(SceneUniform(random, 0, 4)); break;
+    case 1: replicator.SetRows(SceneUniform(random, 0, 3)); break;
     case 2: if (child) child->SetVisible(!child->GetVisible()); break;
     default:
         if (auto* rect = dynamic_cast<TRectWidget*>(child)) ChangeRect(*rect, random);
@@ -134,14 +125,14 @@ Ref<W> RandomMotion(TSceneRandom& random)
 {
     Ref<W> widget = Visible<W>();
     RandomiseSurface(*widget, random);
-    widget->SetTimeToLive(Uniform(random, 20, 400));
-    widget->SetCurrentTime(Chance(random, 30) ? -Uniform(random, 1, 60) : 0);
-    widget->SetStartPosX(Uniform(random, -10, 90));
-    widget->SetStartPosY(Uniform(random, -10, 70));
-    widget->SetEndPosX(Uniform(random, -10, 90));
-    widget->SetEndPosY(Uniform(random, -10, 70));
-    widget->SetStartTransLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
-    widget->SetEndTransLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
+    widget->SetTimeToLive(SceneUniform(random, 20, 400));
+    widget->SetCurrentTime(SceneChance(random, 30) ? -SceneUniform(random, 1, 60) : 0);
+    widget->SetStartPosX(SceneUniform(random, -10, 90));
+    widget->SetStartPosY(SceneUniform(random, -10, 70));
+    widget->SetEndPosX(SceneUniform(random, -10, 90));
+    widget->SetEndPosY(SceneUniform(random, -10, 70));
+    widget->SetStartTransLevel(static_cast<uint8_t>(SceneUniform(random, 0, 255)));
+    widget->SetEndTransLevel(static_cast<uint8_t>(SceneUniform(random, 0, 255)));
     return widget;
 }
 
@@ -150,7 +141,7 @@ Ref<IWidget> MakeMove(TSceneRandom& random) { return RandomMotion<TMoveWidget>(r
 Ref<IWidget> MakeCircular(TSceneRandom& random)
 {
     Ref<TCircularMotionWidget> widget = RandomMotion<TCircularMotionWidget>(random);
-    widget->SetCenter(Uniform(random, 0, 90), Uniform(random, 0, 70));
+    widget->SetCenter(SceneUniform(random, 0, 90), SceneUniform(random, 0, 70));
     return widget;
 }
 
@@ -158,35 +149,35 @@ Ref<IWidget> MakeCircular(TSceneRandom& random)
 Ref<IWidget> MakeLinked(TSceneRandom& random)
 {
     Ref<TLinkedSurfaceWidget> widget = Visible<TLinkedSurfaceWidget>();
-    widget->SetLinkedWidgetName("window:w" + std::to_string(Uniform(random, 1, 6)));
-    if (Chance(random, 30)) widget->SetDrawMode(TSurfaceWidget::kFillColor);
-    widget->SetFillColor(RandomColour(random));
+    widget->SetLinkedWidgetName("window:w" + std::to_string(SceneUniform(random, 1, 6)));
+    if (SceneChance(random, 30)) widget->SetDrawMode(TSurfaceWidget::kFillColor);
+    widget->SetFillColor(SceneColour(random));
     return widget;
 }
 
 void ChangeLinked(IWidget& widget, TSceneRandom& random)
 {
     auto& linked = dynamic_cast<TLinkedSurfaceWidget&>(widget);
-    if (Chance(random, 50)) linked.SetLinkedWidgetName("window:w" + std::to_string(Uniform(random, 1, 6)));
-    else linked.SetDrawMode(Uniform(random, 0, 1));
+    if (SceneChance(random, 50)) linked.SetLinkedWidgetName("window:w" + std::to_string(SceneUniform(random, 1, 6)));
+    else linked.SetDrawMode(SceneUniform(random, 0, 1));
 }
 
 const char* RandomResource(TSceneRandom& random)
 {
     static const char* const names[] = {"scene_picture", "scene_sheet", "scene_missing"};
-    return names[Chance(random, 90) ? Uniform(random, 0, 1) : 2];
+    return names[SceneChance(random, 90) ? SceneUniform(random, 0, 1) : 2];
 }
 
 void RandomiseImage(TImageWidget& image, TSceneRandom& random)
 {
     image.SetResourceName(RandomResource(random));
-    image.SetWidth(Uniform(random, 0, 20));
-    image.SetHeight(Uniform(random, 0, 20));
-    image.SetResourceLeft(Uniform(random, -4, 12));
-    image.SetResourceTop(Uniform(random, -4, 12));
-    image.SetDrawMode(Chance(random, 70) ? TImageWidget::kCopyRect : Uniform(random, 1, 2));
-    image.SetBlendMode(Chance(random, 60) ? kBlendNormal : Uniform(random, 1, 5));
-    image.SetFillColor(RandomColour(random));
+    image.SetWidth(SceneUniform(random, 0, 20));
+    image.SetHeight(SceneUniform(random, 0, 20));
+    image.SetResourceLeft(SceneUniform(random, -4, 12));
+    image.SetResourceTop(SceneUniform(random, -4, 12));
+    image.SetDrawMode(SceneChance(random, 70) ? TImageWidget::kCopyRect : SceneUniform(random, 1, 2));
+    image.SetBlendMode(SceneChance(random, 60) ? kBlendNormal : SceneUniform(random, 1, 5));
+    image.SetFillColor(SceneColour(random));
 }
 
 Ref<IWidget> MakeImage(TSceneRandom& random)
@@ -199,14 +190,14 @@ Ref<IWidget> MakeImage(TSceneRandom& random)
 void ChangeImage(IWidget& widget, TSceneRandom& random)
 {
     auto& image = dynamic_cast<TImageWidget&>(widget);
-    switch (Uniform(random, 0, 6)) {
+    switch (SceneUniform(random, 0, 6)) {
     case 0: image.SetResourceName(RandomResource(random)); break;
-    case 1: image.SetWidth(Uniform(random, 0, 20)); break;
-    case 2: image.SetHeight(Uniform(random, 0, 20)); break;
-    case 3: image.SetResourceLeft(Uniform(random, -4, 12)); break;
-    case 4: image.SetDrawMode(Uniform(random, 0, 1)); break;
-    case 5: image.SetBlendMode(Uniform(random, 0, 5)); break;
-    default: image.SetFillColor(RandomColour(random)); break;
+    case 1: image.SetWidth(SceneUniform(random, 0, 20)); break;
+    case 2: image.SetHeight(SceneUniform(random, 0, 20)); break;
+    case 3: image.SetResourceLeft(SceneUniform(random, -4, 12)); break;
+    case 4: image.SetDrawMode(SceneUniform(random, 0, 1)); break;
+    case 5: image.SetBlendMode(SceneUniform(random, 0, 5)); break;
+    default: image.SetFillColor(SceneColour(random)); break;
     }
 }
 
@@ -216,28 +207,28 @@ Ref<IWidget> MakeAnimation(TSceneRandom& random)
     Ref<IHierStorage> element = ParseStorage("<widget/>");
     element->SetAttribute("type", "animation_widget");
     element->SetAttribute("visible", "yes");
-    element->SetAttribute("resourcename", Chance(random, 90) ? "scene_sheet" : "scene_picture");
-    const int side = Chance(random, 90) ? 6 : Uniform(random, 0, 30);
+    element->SetAttribute("resourcename", SceneChance(random, 90) ? "scene_sheet" : "scene_picture");
+    const int side = SceneChance(random, 90) ? 6 : SceneUniform(random, 0, 30);
     element->SetAttribute("width", TVariant(side));
     element->SetAttribute("height", TVariant(side));
-    element->SetAttribute("resourcewidth", TVariant(Chance(random, 80) ? 48 : Uniform(random, 0, 60)));
-    element->SetAttribute("resourceheight", TVariant(Chance(random, 50) ? 24 : 0));
-    element->SetAttribute("framescount", TVariant(Uniform(random, 1, 40)));
-    element->SetAttribute("animationtime", TVariant(Uniform(random, 0, 300)));
-    element->SetAttribute("startdelaytime", TVariant(Uniform(random, 0, 50)));
-    element->SetAttribute("cycledelaytime", TVariant(Uniform(random, 0, 50)));
-    element->SetAttribute("loop", Chance(random, 60) ? "yes" : "no");
-    element->SetAttribute("reverse", Chance(random, 30) ? "yes" : "no");
-    element->SetAttribute("stoponfirst", Chance(random, 30) ? "yes" : "no");
+    element->SetAttribute("resourcewidth", TVariant(SceneChance(random, 80) ? 48 : SceneUniform(random, 0, 60)));
+    element->SetAttribute("resourceheight", TVariant(SceneChance(random, 50) ? 24 : 0));
+    element->SetAttribute("framescount", TVariant(SceneUniform(random, 1, 40)));
+    element->SetAttribute("animationtime", TVariant(SceneUniform(random, 0, 300)));
+    element->SetAttribute("startdelaytime", TVariant(SceneUniform(random, 0, 50)));
+    element->SetAttribute("cycledelaytime", TVariant(SceneUniform(random, 0, 50)));
+    element->SetAttribute("loop", SceneChance(random, 60) ? "yes" : "no");
+    element->SetAttribute("reverse", SceneChance(random, 30) ? "yes" : "no");
+    element->SetAttribute("stoponfirst", SceneChance(random, 30) ? "yes" : "no");
     return Query<IWidget>(CreateTypedFromElement(element.Get()));
 }
 
 void ChangeAnimation(IWidget& widget, TSceneRandom& random)
 {
     auto& animation = dynamic_cast<TAnimationWidget&>(widget);
-    switch (Uniform(random, 0, 3)) {
+    switch (SceneUniform(random, 0, 3)) {
     case 0: animation.SetLoop(!animation.GetLoop()); break;
-    case 1: animation.SetFrameIndex(Uniform(random, -2, 40)); break;
+    case 1: animation.SetFrameIndex(SceneUniform(random, -2, 40)); break;
     case 2: animation.Restart(); break;
     default: ChangeImage(widget, random); break;
     }
@@ -247,21 +238,21 @@ Ref<IWidget> MakeBlink(TSceneRandom& random)
 {
     Ref<TBlinkWidget> blink = Visible<TBlinkWidget>();
     RandomiseImage(*blink, random);
-    blink->SetFirstPeriod(Uniform(random, 0, 120));
-    blink->SetSecondPeriod(Uniform(random, 0, 120));
-    blink->SetStartLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
-    blink->SetPeakLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
-    blink->SetEndLevel(static_cast<uint8_t>(Uniform(random, 0, 255)));
-    blink->SetStartDelayTime(Uniform(random, 0, 60));
-    blink->SetCycleDelayTime(Uniform(random, 0, 60));
-    blink->SetLoop(Chance(random, 70));
+    blink->SetFirstPeriod(SceneUniform(random, 0, 120));
+    blink->SetSecondPeriod(SceneUniform(random, 0, 120));
+    blink->SetStartLevel(static_cast<uint8_t>(SceneUniform(random, 0, 255)));
+    blink->SetPeakLevel(static_cast<uint8_t>(SceneUniform(random, 0, 255)));
+    blink->SetEndLevel(static_cast<uint8_t>(SceneUniform(random, 0, 255)));
+    blink->SetStartDelayTime(SceneUniform(random, 0, 60));
+    blink->SetCycleDelayTime(SceneUniform(random, 0, 60));
+    blink->SetLoop(SceneChance(random, 70));
     return blink;
 }
 
 void ChangeBlink(IWidget& widget, TSceneRandom& random)
 {
     auto& blink = dynamic_cast<TBlinkWidget&>(widget);
-    if (Chance(random, 40)) blink.SetLoop(!blink.GetLoop());
+    if (SceneChance(random, 40)) blink.SetLoop(!blink.GetLoop());
     else ChangeImage(widget, random);
 }
 
@@ -276,15 +267,15 @@ Ref<IWidget> MakeSequence(TSceneRandom& random)
     element->SetAttribute("height", TVariant(6));
     element->SetAttribute("resourcewidth", TVariant(48));
     element->SetAttribute("framescount", TVariant(32));
-    element->SetAttribute("default_duration", TVariant(Uniform(random, 0, 40)));
-    element->SetAttribute("loop", Chance(random, 60) ? "yes" : "no");
-    element->SetAttribute("reverse", Chance(random, 30) ? "yes" : "no");
-    element->SetAttribute("startdelaytime", TVariant(Uniform(random, 0, 40)));
-    element->SetAttribute("cycledelaytime", TVariant(Uniform(random, 0, 40)));
-    for (int i = Uniform(random, 0, 8); i > 0; --i) {
+    element->SetAttribute("default_duration", TVariant(SceneUniform(random, 0, 40)));
+    element->SetAttribute("loop", SceneChance(random, 60) ? "yes" : "no");
+    element->SetAttribute("reverse", SceneChance(random, 30) ? "yes" : "no");
+    element->SetAttribute("startdelaytime", TVariant(SceneUniform(random, 0, 40)));
+    element->SetAttribute("cycledelaytime", TVariant(SceneUniform(random, 0, 40)));
+    for (int i = SceneUniform(random, 0, 8); i > 0; --i) {
         Ref<IHierStorage> frame = element->AddChild("frame");
-        frame->SetAttribute("subimage_index", TVariant(Uniform(random, -1, 34)));
-        if (Chance(random, 50)) frame->SetAttribute("duration", TVariant(Uniform(random, 0, 60)));
+        frame->SetAttribute("subimage_index", TVariant(SceneUniform(random, -1, 34)));
+        if (SceneChance(random, 50)) frame->SetAttribute("duration", TVariant(SceneUniform(random, 0, 60)));
     }
     return Query<IWidget>(CreateTypedFromElement(element.Get()));
 }
@@ -292,8 +283,8 @@ Ref<IWidget> MakeSequence(TSceneRandom& random)
 void ChangeSequence(IWidget& widget, TSceneRandom& random)
 {
     auto& sequence = dynamic_cast<TSequenceAnimationWidget&>(widget);
-    switch (Uniform(random, 0, 2)) {
-    case 0: sequence.SetSequenceFrame(Uniform(random, -1, 8)); break;
+    switch (SceneUniform(random, 0, 2)) {
+    case 0: sequence.SetSequenceFrame(SceneUniform(random, -1, 8)); break;
     case 1: sequence.Restart(); break;
     default: sequence.SetLoop(!sequence.GetLoop()); break;
     }
@@ -303,7 +294,7 @@ void ChangeSequence(IWidget& widget, TSceneRandom& random)
 Ref<IWidget> MakeSound(TSceneRandom& random)
 {
     Ref<TSoundWidget> sound = Create<TSoundWidget>();
-    sound->SetCurrentTime(-Uniform(random, 0, 100));
+    sound->SetCurrentTime(-SceneUniform(random, 0, 100));
     return sound;
 }
 
@@ -312,33 +303,33 @@ std::u16string RandomText(TSceneRandom& random)
     // Capitals and small letters, spaces, line feeds and a letter neither font has.
     static const char16_t letters[] = u"ABCDE abc  \n\u0416";
     std::u16string text;
-    const int length = Uniform(random, 0, 24);
-    for (int i = 0; i < length; ++i) text += letters[Uniform(random, 0, int(std::size(letters)) - 2)];
+    const int length = SceneUniform(random, 0, 24);
+    for (int i = 0; i < length; ++i) text += letters[SceneUniform(random, 0, int(std::size(letters)) - 2)];
     return text;
 }
 
 std::string RandomAlign(TSceneRandom& random, const char* a, const char* b, const char* c)
 {
     const char* names[] = {a, b, c, "other"};
-    return names[Uniform(random, 0, 3)];
+    return names[SceneUniform(random, 0, 3)];
 }
 
 Ref<IWidget> MakeText(TSceneRandom& random)
 {
     Ref<TTextWidget> text = Visible<TTextWidget>();
-    text->SetResourceName(Chance(random, 90) ? (Chance(random, 60) ? "scene_font" : "scene_spaced") : "scene_missing");
-    text->SetWidth(Uniform(random, 0, 40));
-    text->SetHeight(Uniform(random, 0, 30));
-    text->SetMultiline(Chance(random, 60));
+    text->SetResourceName(SceneChance(random, 90) ? (SceneChance(random, 60) ? "scene_font" : "scene_spaced") : "scene_missing");
+    text->SetWidth(SceneUniform(random, 0, 40));
+    text->SetHeight(SceneUniform(random, 0, 30));
+    text->SetMultiline(SceneChance(random, 60));
     text->SetTextAlign(RandomAlign(random, "left", "center", "right"));
     text->SetTextVertAlign(RandomAlign(random, "top", "middle", "bottom"));
-    text->SetTextLineHeight(Chance(random, 70) ? 0 : Uniform(random, 1, 12));
-    if (Chance(random, 20)) {
-        text->SetFixedWidth(Uniform(random, 1, 9));
+    text->SetTextLineHeight(SceneChance(random, 70) ? 0 : SceneUniform(random, 1, 12));
+    if (SceneChance(random, 20)) {
+        text->SetFixedWidth(SceneUniform(random, 1, 9));
         text->SetUseFixedWidth(true);
     }
-    if (Chance(random, 30)) text->SetDrawMode(TImageWidget::kFillColor);
-    text->SetFillColor(RandomColour(random));
+    if (SceneChance(random, 30)) text->SetDrawMode(TImageWidget::kFillColor);
+    text->SetFillColor(SceneColour(random));
     text->SetText(RandomText(random));
     return text;
 }
@@ -346,15 +337,15 @@ Ref<IWidget> MakeText(TSceneRandom& random)
 void ChangeText(IWidget& widget, TSceneRandom& random)
 {
     auto& text = dynamic_cast<TTextWidget&>(widget);
-    switch (Uniform(random, 0, 8)) {
+    switch (SceneUniform(random, 0, 8)) {
     case 0:
     case 1: text.SetText(RandomText(random)); break;
     case 2: text.SetTextAlign(RandomAlign(random, "left", "center", "right")); break;
     case 3: text.SetTextVertAlign(RandomAlign(random, "top", "middle", "bottom")); break;
-    case 4: text.SetWidth(Uniform(random, 0, 40)); break;
+    case 4: text.SetWidth(SceneUniform(random, 0, 40)); break;
     case 5: text.SetMultiline(!text.GetMultiline()); break;
-    case 6: text.SetResourceName(Chance(random, 50) ? "scene_font" : "scene_spaced"); break;
-    case 7: text.SetFillColor(RandomColour(random)); break;
+    case 6: text.SetResourceName(SceneChance(random, 50) ? "scene_font" : "scene_spaced"); break;
+    case 7: text.SetFillColor(SceneColour(random)); break;
     default: text.Invalidate(); break;
     }
 }
@@ -369,7 +360,7 @@ void MakeSceneResources(IEngine& engine)
     pixels->SetSize(24, 20);
     pixels->SetHasAlpha(true);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 24; ++x) pixels->ScanLine(y)[x] = (x + y) % 7 == 0 ? 0u : RandomColour(random);
+        for (int x = 0; x < 24; ++x) pixels->ScanLine(y)[x] = (x + y) % 7 == 0 ? 0u : SceneColour(random);
     picture->SetPicture(pixels);
     Ref<TTestPicture> sheet = AddTestResource<TTestPicture>(engine, "scene_sheet");
     Ref<TSurface> cells = Create<TSurface>();
@@ -388,7 +379,7 @@ void MakeSceneResources(IEngine& engine)
     glyphs->SetSize(40, 12);
     glyphs->SetHasAlpha(true);
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 40; ++x) glyphs->ScanLine(y)[x] = (x * 3 + y) % 5 == 0 ? 0u : RandomColour(random);
+        for (int x = 0; x < 40; ++x) glyphs->ScanLine(y)[x] = (x * 3 + y) % 5 == 0 ? 0u : SceneColour(random);
     spaced->SetPicture(glyphs);
     const char16_t characters[] = u"ABCDEabc ";
     for (int i = 0; i < 9; ++i)
