@@ -151,16 +151,33 @@ void TGame::StartGame()
             m_engine->LoadResourcesFromFile(file->GetFileName(), file->GetName(), true);
         if (!m_engine) return; // shut down meanwhile
     }
-    if (Ref<IGameScreenSlave> splash = m_stack->GetScreen(TVariant(m_splashName)); splash && !m_splashName.empty()) {
-        (void)CloseGameScreen(splash.Get(), nullptr);
-        // NOTE: a splash with a hide effect is still on the stack, hiding, and cannot be shown
-        // again yet: it is, once it has gone (see Update).
-        m_splashCompletePending = IsOnStack(m_splashName);
-        if (!m_splashCompletePending) ShowSplashComplete();
+    if (IsOnStack(m_splashName)) {
+        m_splashWait = TSplashWait::ForTop;
+        FinishSplash();
     } else {
         ShowMainScreen();
     }
     m_loading = false;
+}
+
+void TGame::FinishSplash()
+{
+    // NOTE: the splash hears "LoadComplete" by being closed and shown again. A screen shown over
+    // it during the loading keeps it from closing, and its own hide effect keeps it on the stack
+    // for a while: either puts the news off until it can be closed, or has gone. Without the wait
+    // the main menu would never come.
+    if (m_splashWait == TSplashWait::None) return;
+    if (!IsOnStack(m_splashName)) {
+        m_splashWait = TSplashWait::None;
+        ShowSplashComplete();
+        return;
+    }
+    if (m_splashWait == TSplashWait::ForLeaving) return;
+    Ref<IGameScreenSlave> splash = m_stack->GetScreen(TVariant(m_splashName));
+    if (!splash || splash != TopScreen()) return;
+    m_splashWait = TSplashWait::ForLeaving;
+    (void)CloseGameScreen(splash.Get(), nullptr);
+    FinishSplash();
 }
 
 void TGame::ShowSplashComplete()
@@ -220,10 +237,7 @@ void TGame::Update(uint32_t elapsedMs)
     const int32_t dt = elapsedMs > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(elapsedMs);
     if (Ref<IGameScreenSlave> top = TopScreen()) top->Update(dt);
     PopClosedScreens();
-    if (m_splashCompletePending && !IsOnStack(m_splashName)) {
-        m_splashCompletePending = false;
-        ShowSplashComplete();
-    }
+    FinishSplash();
     if (m_logoShown) {
         m_logoShown = IsOnStack(m_logoName);
         return;

@@ -113,6 +113,9 @@ private:
     Ref<IGameScreenSlave> TopScreen();
     bool IsOnStack(std::string_view name);
     Ref<IWidget> CursorWidget();
+    // After the loading: the splash closed once it is the top screen, then, once it has left
+    // the stack, ShowSplashComplete.
+    void FinishSplash();
     // The splash again, told "LoadComplete"; the main menu when it cannot be shown.
     void ShowSplashComplete();
 
@@ -136,7 +139,8 @@ private:
     bool m_startPending = true;
     bool m_logoShown = false;
     bool m_loading = true;
-    bool m_splashCompletePending = false;
+    enum class TSplashWait { None, ForTop, ForLeaving };
+    TSplashWait m_splashWait = TSplashWait::None;
 };
 
 } // namespace glint

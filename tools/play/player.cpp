@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/startup.h"
@@ -28,7 +29,11 @@ void Say(const std::string& message) { std::fprintf(stderr, "glintmarsh-play: %s
 
 class TPlayer {
 public:
-    TPlayer(TEngine& engine, THeadlessWindow& window) : m_engine(engine), m_window(window) {}
+    TPlayer(TEngine& engine, THeadlessWindow& window) : m_engine(engine), m_window(window)
+    {
+        m_window.SetPresentHook([this](THeadlessWindow& presented) { KeepFrameAtWaitEnd(presented); });
+    }
+    ~TPlayer() { m_window.SetPresentHook(nullptr); }
 
     // kPlayed, or the status of the failure.
     int Run(const std::vector<TAction>& actions)
@@ -102,10 +107,32 @@ private:
             m_engine.IdleStep();
     }
 
+    // NOTE: the resource loading runs its frames inside one frame of the program, so a wait
+    // may end while they run: the frame of that moment is kept for the next shot.
+    void KeepFrameAtWaitEnd(const THeadlessWindow& window)
+    {
+        const THeadlessWindow::TFrame* frame = window.LastFrame();
+        if (!m_waiting || m_frameAtWaitEnd || !frame || frame->time - m_waitStart < m_waitMs) return;
+        m_frameAtWaitEnd = *frame;
+    }
+
     // Frames until the clock has gone on by ms, or the program has ended.
     void RunFor(uint32_t ms)
     {
         const uint32_t start = m_window.GetTicks();
+        m_waiting = true;
+        m_waitStart = start;
+        m_waitMs = ms;
+        m_frameAtWaitEnd.reset();
+        RunFrames(start, ms);
+        m_waiting = false;
+        // Kept only when frames ran on past the wait's end; otherwise the last frame serves.
+        const THeadlessWindow::TFrame* last = m_window.LastFrame();
+        if (m_frameAtWaitEnd && last && last->time == m_frameAtWaitEnd->time) m_frameAtWaitEnd.reset();
+    }
+
+    void RunFrames(uint32_t start, uint32_t ms)
+    {
         while (m_window.Exists() && m_window.GetTicks() - start < ms) {
             const uint32_t before = m_window.GetTicks();
             const std::size_t queued = m_window.QueuedMessages();
@@ -118,7 +145,7 @@ private:
 
     int Shot(const TAction& action)
     {
-        const THeadlessWindow::TFrame* frame = m_window.LastFrame();
+        const THeadlessWindow::TFrame* frame = m_frameAtWaitEnd ? &*m_frameAtWaitEnd : m_window.LastFrame();
         if (!frame) {
             Say("line " + std::to_string(action.line) + ": no frame has been shown yet; wait first");
             return kCannotWrite;
@@ -144,6 +171,10 @@ private:
     TEngine& m_engine;
     THeadlessWindow& m_window;
     uintptr_t m_buttons = 0;
+    bool m_waiting = false;
+    uint32_t m_waitStart = 0;
+    uint32_t m_waitMs = 0;
+    std::optional<THeadlessWindow::TFrame> m_frameAtWaitEnd;
 };
 
 } // namespace

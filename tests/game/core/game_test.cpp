@@ -134,6 +134,28 @@ TEST_F(StartUpTest, ASplashThatTakesTimeToHideIsToldLoadCompleteOnceItHasGone)
     EXPECT_EQ(Scripted("splash").shownWith->GetValue("LoadComplete", TVariant()).ToText(), "yes");
 }
 
+TEST_F(StartUpTest, ASplashUnderAnotherScreenWhenTheLoadingEndsIsToldOnceThatScreenHasClosed)
+{
+    WriteDescription(R"(splashgs="splash" maings="menu")",
+                     kFiles + Screens({Screen("splash"), Screen("dialog"), Screen("menu")}));
+    ASSERT_TRUE(Start());
+    Scripted("splash").onUpdate = [](TScriptedScreen& splash) {
+        if (splash.updates == 1) splash.owner->ShowGameScreen("dialog", nullptr);
+    };
+    Engine().ApplySettings();
+    UntilLoaded();
+    Frames(3);
+    // It cannot close below the dialog; it waits.
+    EXPECT_EQ(StackNames(), (Names{"splash", "dialog"}));
+    EXPECT_EQ(JournalOf("splash.Show"), (Names{"splash.Show"}));
+    ASSERT_TRUE(Game().CloseGameScreen(&Scripted("dialog"), nullptr));
+    Frames(1);
+    EXPECT_EQ(JournalOf("splash.Show"), (Names{"splash.Show", "splash.Show"}));
+    ASSERT_TRUE(Scripted("splash").shownWith);
+    EXPECT_TRUE(Scripted("splash").shownWith->Contains("LoadComplete"));
+    EXPECT_EQ(StackNames(), (Names{"splash"}));
+}
+
 TEST_F(StartUpTest, EveryScreenHasTheGameAsOwnerAndShutDownUnloadsByTagAndDetachesLastFirst)
 {
     WriteDescription(R"(maings="b")", kFiles + Screens({Screen("a"), Screen("b")}));

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/resources/image_decode.h"
 #include "engine/services/product.h"
 #include "engine/storage/cipher.h"
 #include "support/temp_dir.h"
@@ -123,6 +125,42 @@ TEST_F(PlayToolTest, AShotThatCannotBeWrittenOrComesBeforeAnyFrameFails)
     run = PlayScript("shot " + (m_temp.Path() / "early.png").string() + "\n");
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.output.find("no frame has been shown yet"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayToolTest, AWaitThatEndsWhileTheResourcesLoadIsShotAsOfThatMoment)
+{
+    // Forty resources behind a red splash, one frame each: 400 ms of loading that runs inside
+    // one frame of the program; then the green main screen.
+    std::string list = "<resources><content>";
+    for (int i = 0; i < 40; ++i) list += "<resource name=\"r" + std::to_string(i) + "\" type=\"SoundGroupResource\"/>";
+    m_temp.Write("game/data/late.xml",
+                 TCipher_Xtea(kEngineDataKey).Code(list + "</content></resources>", TCipher::kEncipher, TCipher::kHexFormat));
+    const auto screen = [](const char* type, const char* name, const char* colour) {
+        return std::string(R"(<gamescreen type=")") + type + R"(" name=")" + name +
+               R"("><window><widgets><widget type="rect_widget" name="fill" visible="yes" width="320" height="200" color=")" +
+               colour + R"("/></widgets></window></gamescreen>)";
+    };
+    WriteDescription(R"(<game type="Game" name="test" splashgs="splash" maings="menu">)"
+                     R"(<resourcefiles><resourcefile name="late" filename="data\late.xml" loadmode="asynch"/></resourcefiles>)"
+                     R"(<params><param name="ScreenWidth" value="320"/><param name="ScreenHeight" value="200"/></params>)"
+                     R"(<gamescreens>)" + screen("GameScreenSplash", "splash", "$FFFF0000") +
+                     screen("GameScreen", "menu", "$FF00FF00") +
+                     R"(</gamescreens></game>)");
+    const std::string during = (m_temp.Path() / "during.png").string();
+    const std::string after = (m_temp.Path() / "after.png").string();
+    const TRun run = PlayScript("wait 100\nshot " + during + "\nwait 10\nshot " + after + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto centre = [](const std::string& file) -> uint32_t {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        Ref<TSurface> picture =
+            DecodeColourPng(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), error);
+        EXPECT_TRUE(picture) << file << ": " << error;
+        return picture ? picture->GetPixel(160, 100) & 0xFFFFFF : 0;
+    };
+    EXPECT_EQ(centre(during), 0xFF0000u);
+    EXPECT_EQ(centre(after), 0x00FF00u);
 }
 
 TEST_F(PlayToolTest, StopEndsTheProgramAndTheRestOfTheScriptIsSkipped)
