@@ -59,6 +59,18 @@ void TGameScreenOptions::OnShow(IParamCollection*)
     m_filling = false;
 }
 
+void TGameScreenOptions::Update(int32_t dt)
+{
+    TGameScreen::Update(dt);
+    IEngine* engine = GetEngine();
+    if (!engine || !m_screenMode || !m_screenMode->GetVisible()) return;
+    const TVariant setting = engine->GetEngineParam("FullScreenMode");
+    if (setting.IsNull()) return;
+    const bool fullScreen = SameTextAscii(setting.ToText(), "yes");
+    if (m_screenMode->GetProperty("CheckBoxState").ToBool().value_or(false) != fullScreen)
+        m_screenMode->SetProperty("CheckBoxState", TVariant(fullScreen));
+}
+
 bool TGameScreenOptions::KeyEvent(uint32_t message, uintptr_t key, intptr_t keyData)
 {
     if (TGameScreen::KeyEvent(message, key, keyData)) return true;

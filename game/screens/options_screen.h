@@ -19,6 +19,9 @@ public:
 
     void SetOwner(IGameScreenOwner* owner) override;
     void Detach() override;
+    // NOTE: Alt+Enter switches full screen while the page is open, past its controls: the
+    // screen-mode check box follows the engine, so that it never says what is not.
+    void Update(int32_t dt) override;
     bool KeyEvent(uint32_t message, uintptr_t key, intptr_t keyData) override;
     void OnWidgetEvent(IWidget* sender, int32_t code, int32_t param) override;
 

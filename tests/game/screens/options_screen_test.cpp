@@ -97,6 +97,22 @@ TEST_F(OptionsTest, EachChangeIsStoredAndReachesTheEngineAndTheSoundVolumeIsHear
     EXPECT_EQ(StoredOption("FullScreenMode"), "no");
 }
 
+TEST_F(OptionsTest, TheScreenModeBoxFollowsAltEnterWhileThePageIsOpen)
+{
+    StartOptions(true);
+    ShowOptions();
+    ASSERT_FALSE(Checked("checkbox_screenmode"));
+    EXPECT_TRUE(Game().KeyEvent(WM_CHAR, VK_RETURN, kKeyDataAlt));
+    Frames(1);
+    EXPECT_EQ(Engine().GetEngineParam("FullScreenMode").ToText(), "yes");
+    EXPECT_TRUE(Checked("checkbox_screenmode"));
+    // The box's own change is no toggle of the player's: nothing is set back.
+    EXPECT_EQ(StoredOption("FullScreenMode"), "yes");
+    Click(10, 165);
+    EXPECT_FALSE(Checked("checkbox_screenmode"));
+    EXPECT_EQ(Engine().GetEngineParam("FullScreenMode").ToText(), "no");
+}
+
 TEST_F(OptionsTest, ASettingTheGameDoesNotKnowHidesItsControl)
 {
     StartOptions(false);

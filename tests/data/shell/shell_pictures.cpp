@@ -1,6 +1,7 @@
-#include "menu_pictures.h"
+#include "shell_pictures.h"
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/resources/image_decode.h"
+#include "engine/storage/cipher.h"
 
 namespace glint::test {
 namespace {
@@ -47,6 +49,20 @@ TPictureCheck CompareOpaque(const ISurface& frame, int32_t x, int32_t y, const I
         }
     }
     return check;
+}
+
+Ref<IHierStorage> ReadPlayerFile(const std::filesystem::path& file, std::string_view key)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << file;
+    Ref<IHierStorage> root;
+    try {
+        root = ParseStorage(TCipher_Xtea(key).Code(text, TCipher::kDecipher, TCipher::kHexFormat));
+    } catch (const std::exception&) {
+    }
+    EXPECT_TRUE(root) << file << " does not parse";
+    return root;
 }
 
 } // namespace glint::test

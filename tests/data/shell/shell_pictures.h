@@ -1,11 +1,13 @@
-// The program folder's pictures decoded as the engine decodes them, and the comparisons of a
-// frame with them that the menu tests make.
+// The program folder's pictures decoded as the engine decodes them, the comparisons of a frame
+// with them that the shell's tests make, and the player's enciphered files read back.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
 
 namespace glint::test {
@@ -25,5 +27,9 @@ struct TPictureCheck {
     int differing = 0;
 };
 TPictureCheck CompareOpaque(const ISurface& frame, int32_t x, int32_t y, const ISurface& picture, const TRect& source);
+
+// A player's file deciphered with its key and parsed; nothing (and a test failure) when it is
+// missing or does not parse.
+Ref<IHierStorage> ReadPlayerFile(const std::filesystem::path& file, std::string_view key);
 
 } // namespace glint::test
