@@ -1,9 +1,9 @@
 // From the start of the program's module list to the first presented frame with the main menu
-// on the screen stack, for the assembled program folder: the game description, the resource
-// files (the synch ones in InitGame, the asynch ones one frame each), the menu's first draw.
-// The headless clock does not wait, so the pumped loading's pacing (a 10 ms frame per asynch
-// resource in the real program) costs nothing here; the "paced_frames" counter says how many
-// frames the real program spends on it. "rss_mb" is the resident memory at that frame (of the
+// on the screen stack, for the assembled program folder: the game description, the synch
+// resource files in InitGame, the frames of the logo screen, the asynch files behind the splash
+// (one frame each), the menu's first draw. The headless clock does not wait, so the pacing (a
+// 10 ms frame in the real program) costs nothing here but the frames' own work; the
+// "paced_frames" counter says how many frames the real program spends on the way. "rss_mb" is the resident memory at that frame (of the
 // first run), "peak_rss_mb" the highest so far.
 #include <benchmark/benchmark.h>
 
