@@ -36,7 +36,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    TempDir m_temp;
+    TTempDir m_temp;
     std::string m_output;
 };
 
