@@ -11,7 +11,7 @@
 namespace glint::blend {
 
 // The source position of a row's first pixel and its step per pixel, 16.16 in 64 bits.
-struct SamplePosition {
+struct TSamplePosition {
     int64_t u = 0;
     int64_t v = 0;
     int64_t du = 0;
@@ -30,7 +30,7 @@ struct TSampleArgs {
 };
 
 // Rewrites dest[0, count) from the source positions at.u + i * at.du, at.v + i * at.dv.
-using SampleFunction = void (*)(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args);
+using SampleFunction = void (*)(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& args);
 
 struct TSampleKernels {
     SampleFunction nearest;
@@ -47,11 +47,11 @@ struct TSampleSpan {
     int first = 0;
     int last = 0;
 };
-TSampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept;
+TSampleSpan FindSampleSpan(const TSamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept;
 
 namespace scalar {
-void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args);
-void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args);
+void SampleNearest(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& args);
+void SampleSmooth(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& args);
 const TSampleKernels& SampleTable() noexcept;
 } // namespace scalar
 

@@ -46,7 +46,7 @@ uint32_t Smooth(const TSampleArgs& s, uint32_t d, int64_t u, int64_t v) noexcept
 }
 
 template <uint32_t (*kSample)(const TSampleArgs&, uint32_t, int64_t, int64_t) noexcept>
-void SampleRow(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args)
+void SampleRow(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& args)
 {
     int64_t u = at.u, v = at.v;
     for (int i = 0; i < count; ++i) {
@@ -77,7 +77,7 @@ void Narrow(int64_t p, int64_t step, int64_t lowest, int64_t end, int64_t& first
 
 } // namespace
 
-TSampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept
+TSampleSpan FindSampleSpan(const TSamplePosition& at, int count, int64_t lowest, int64_t endU, int64_t endV) noexcept
 {
     int64_t first = 0, last = count;
     Narrow(at.u, at.du, lowest, endU, first, last);
@@ -88,12 +88,12 @@ TSampleSpan FindSampleSpan(const SamplePosition& at, int count, int64_t lowest, 
 
 namespace scalar {
 
-void SampleNearest(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args)
+void SampleNearest(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& args)
 {
     SampleRow<Nearest>(dest, count, at, args);
 }
 
-void SampleSmooth(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& args)
+void SampleSmooth(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& args)
 {
     SampleRow<Smooth>(dest, count, at, args);
 }

@@ -70,7 +70,7 @@ struct TSamplers {
         for (; i < count; ++i) dest[i] = kDestAlpha ? dest[i] & 0x00FFFFFFu : dest[i] | 0xFF000000u;
     }
 
-    static SamplePosition Advanced(const SamplePosition& at, int i)
+    static TSamplePosition Advanced(const TSamplePosition& at, int i)
     {
         return {at.u + i * at.du, at.v + i * at.dv, at.du, at.dv};
     }
@@ -96,7 +96,7 @@ struct TSamplers {
 
     // Every position inside the source.
     template <bool kDestAlpha>
-    static void NearestSpan(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
+    static void NearestSpan(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& s)
     {
         const R key = Key(s), stepU = Step(at.du), stepV = Step(at.dv);
         R u = Lanes(at.u, at.du), v = Lanes(at.v, at.dv);
@@ -156,7 +156,7 @@ struct TSamplers {
     }
 
     template <bool kDestAlpha>
-    static void SmoothEdges(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
+    static void SmoothEdges(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& s)
     {
         const R stepU = Step(at.du), stepV = Step(at.dv), all = V::Set32(0xFFFFFFFFu);
         R u = Lanes(at.u, at.du), v = Lanes(at.v, at.dv);
@@ -173,7 +173,7 @@ struct TSamplers {
     // Positions whose four neighbours all lie inside: each neighbour pair of a row is one
     // 64-bit load.
     template <bool kDestAlpha>
-    static void SmoothInner(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
+    static void SmoothInner(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& s)
     {
         const R key = Key(s), stepU = Step(at.du), stepV = Step(at.dv);
         const R toBelow = V::Set32(static_cast<uint32_t>(s.stride));
@@ -193,7 +193,7 @@ struct TSamplers {
     }
 
     template <bool kDestAlpha>
-    static void SmoothSpan(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
+    static void SmoothSpan(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& s)
     {
         constexpr int64_t kOne = 65536;
         const TSampleSpan inner = FindSampleSpan(at, count, 0, kOne * (s.width - 1), kOne * (s.height - 1));
@@ -207,7 +207,7 @@ struct TSamplers {
     }
 
     template <bool kSmooth, bool kDestAlpha>
-    static void Row(uint32_t* dest, int count, const SamplePosition& at, const TSampleArgs& s)
+    static void Row(uint32_t* dest, int count, const TSamplePosition& at, const TSampleArgs& s)
     {
         if (!s.pixels || s.stride < 0 || s.stride > kMaxIndexedSide || s.width > kMaxIndexedSide ||
             s.height > kMaxIndexedSide) {
@@ -229,10 +229,10 @@ TSampleKernels MakeSampleKernels()
 {
     using S = TSamplers<V>;
     TSampleKernels k{};
-    k.nearest = [](uint32_t* d, int n, const SamplePosition& at, const TSampleArgs& a) {
+    k.nearest = [](uint32_t* d, int n, const TSamplePosition& at, const TSampleArgs& a) {
         a.destHasAlpha ? S::template Row<false, true>(d, n, at, a) : S::template Row<false, false>(d, n, at, a);
     };
-    k.smooth = [](uint32_t* d, int n, const SamplePosition& at, const TSampleArgs& a) {
+    k.smooth = [](uint32_t* d, int n, const TSamplePosition& at, const TSampleArgs& a) {
         a.destHasAlpha ? S::template Row<true, true>(d, n, at, a) : S::template Row<true, false>(d, n, at, a);
     };
     return k;

@@ -109,7 +109,7 @@ bool TSurface::DrawTransformed(ISurface* source, TPoint centre, double angle, bo
     for (int y = top; y < bottom; ++y) {
         // The rounded step products make stepping along the row exact: the position of each
         // pixel equals the formula evaluated at it.
-        const blend::SamplePosition at{kOne * px + stepXC * (left - px) - stepXS * (y - py) + offU,
+        const blend::TSamplePosition at{kOne * px + stepXC * (left - px) - stepXS * (y - py) + offU,
                                        kOne * py + stepYS * (left - px) + stepYC * (y - py) + offV, stepXC, stepYS};
         sample(m_rows[static_cast<std::size_t>(y)] + left, right - left, at, args);
     }

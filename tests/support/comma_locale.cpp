@@ -4,11 +4,11 @@
 
 namespace glint::test {
 
-const char* CommaDecimalLocale::kMissingHint =
+const char* TCommaDecimalLocale::kMissingHint =
     "the locale de_DE.UTF-8 is missing: ./setup.sh test makes it as root "
     "(or: localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
 
-CommaDecimalLocale::CommaDecimalLocale()
+TCommaDecimalLocale::TCommaDecimalLocale()
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     m_saved = old ? old : "C";
@@ -17,6 +17,6 @@ CommaDecimalLocale::CommaDecimalLocale()
     m_active = conventions && conventions->decimal_point && conventions->decimal_point[0] == ',';
 }
 
-CommaDecimalLocale::~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
+TCommaDecimalLocale::~TCommaDecimalLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
 
 } // namespace glint::test

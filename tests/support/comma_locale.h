@@ -6,12 +6,12 @@
 
 namespace glint::test {
 
-class CommaDecimalLocale {
+class TCommaDecimalLocale {
 public:
-    CommaDecimalLocale();
-    ~CommaDecimalLocale();
-    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
-    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+    TCommaDecimalLocale();
+    ~TCommaDecimalLocale();
+    TCommaDecimalLocale(const TCommaDecimalLocale&) = delete;
+    TCommaDecimalLocale& operator=(const TCommaDecimalLocale&) = delete;
 
     // False when the locale could not be set; the test must then fail, not pass untested.
     bool Active() const { return m_active; }

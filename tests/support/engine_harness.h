@@ -112,9 +112,9 @@ protected:
     // The device calls that act on channels (no activity tests, no channel requests).
     std::vector<TAudioCall> ChannelCalls() const;
 
-    TempDir m_temp;
+    TTempDir m_temp;
     std::filesystem::path m_app; // the program folder
-    LogCapture m_log;
+    TLogCapture m_log;
     TModuleSequence m_modules;
     Ref<TEngine> m_engine;
     THeadlessWindow* m_window = nullptr;       // owned by the engine

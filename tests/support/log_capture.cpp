@@ -2,14 +2,14 @@
 
 namespace glint::test {
 
-LogCapture::LogCapture()
+TLogCapture::TLogCapture()
 {
     m_previous = SetDebugSink([this](std::string_view line) { m_lines.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { SetDebugSink(std::move(m_previous)); }
+TLogCapture::~TLogCapture() { SetDebugSink(std::move(m_previous)); }
 
-bool LogCapture::Contains(const std::string& text) const
+bool TLogCapture::Contains(const std::string& text) const
 {
     for (const std::string& line : m_lines)
         if (line.find(text) != std::string::npos) return true;

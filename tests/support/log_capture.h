@@ -9,12 +9,12 @@
 
 namespace glint::test {
 
-class LogCapture {
+class TLogCapture {
 public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    TLogCapture();
+    ~TLogCapture();
+    TLogCapture(const TLogCapture&) = delete;
+    TLogCapture& operator=(const TLogCapture&) = delete;
 
     const std::vector<std::string>& Lines() const { return m_lines; }
     // True when some captured line contains the text.

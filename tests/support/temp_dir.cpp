@@ -7,20 +7,20 @@
 
 namespace glint::test {
 
-TempDir::TempDir()
+TTempDir::TTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "glint-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
 
-TempDir::~TempDir()
+TTempDir::~TTempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::filesystem::path TempDir::Write(const std::string& relative, const std::string& bytes) const
+std::filesystem::path TTempDir::Write(const std::string& relative, const std::string& bytes) const
 {
     const std::filesystem::path full = m_path / relative;
     std::filesystem::create_directories(full.parent_path());
@@ -29,7 +29,7 @@ std::filesystem::path TempDir::Write(const std::string& relative, const std::str
     return full;
 }
 
-std::string TempDir::Read(const std::string& relative) const
+std::string TTempDir::Read(const std::string& relative) const
 {
     std::ifstream in(m_path / relative, std::ios::binary);
     std::ostringstream content;

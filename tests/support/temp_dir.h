@@ -6,12 +6,12 @@
 
 namespace glint::test {
 
-class TempDir {
+class TTempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
     // Writes a file below the folder (creating its parents) and returns its full path.

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kTag = "fontbake";
 constexpr int kMaxSheetWidth = 4096;
 
-constexpr std::array<CodeRange, 8> kDefaultRanges{{
+constexpr std::array<TCodeRange, 8> kDefaultRanges{{
     {0x0020, 0x007E}, // printable ASCII
     {0x00A0, 0x00FF}, // Latin-1 letters and signs
     {0x0400, 0x045F}, // Cyrillic
@@ -33,7 +33,7 @@ constexpr std::array<CodeRange, 8> kDefaultRanges{{
 
 // 8-bit coverage in pen coordinates: x to the right of the pen origin, y down from the
 // baseline.
-struct Coverage {
+struct TCoverage {
     int left = 0;
     int top = 0;
     int width = 0;
@@ -50,19 +50,19 @@ struct Coverage {
     }
 };
 
-struct GlyphLayers {
+struct TGlyphLayers {
     uint32_t code = 0;
     int advance = 0; // px, before the outline widens it
-    Coverage fill;
-    Coverage shape;  // fill and outline together; the fill itself without an outline
+    TCoverage fill;
+    TCoverage shape;  // fill and outline together; the fill itself without an outline
 };
 
-struct Extent {
+struct TExtent {
     int minX = INT_MAX;
     int minY = INT_MAX;
     int maxX = INT_MIN;
     int maxY = INT_MIN;
-    void Add(const Coverage& c, int dx, int dy)
+    void Add(const TCoverage& c, int dx, int dy)
     {
         if (c.Empty()) return;
         minX = std::min(minX, c.left + dx);
@@ -73,15 +73,15 @@ struct Extent {
     bool Empty() const { return minX > maxX; }
 };
 
-// FreeType objects of one bake, released together.
-struct FreeType {
+// TFreeType objects of one bake, released together.
+struct TFreeType {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     FT_Stroker stroker = nullptr;
-    FreeType() = default;
-    FreeType(const FreeType&) = delete;
-    FreeType& operator=(const FreeType&) = delete;
-    ~FreeType()
+    TFreeType() = default;
+    TFreeType(const TFreeType&) = delete;
+    TFreeType& operator=(const TFreeType&) = delete;
+    ~TFreeType()
     {
         if (stroker != nullptr) FT_Stroker_Done(stroker);
         if (face != nullptr) FT_Done_Face(face);
@@ -95,9 +95,9 @@ int Px(FT_Pos pos26dot6)
 }
 
 // Renders a copy of the glyph (stroked first when a stroker is given) to 8-bit coverage.
-Coverage Rasterise(FT_Glyph glyph, FT_Stroker stroker)
+TCoverage Rasterise(FT_Glyph glyph, FT_Stroker stroker)
 {
-    Coverage c;
+    TCoverage c;
     FT_Glyph copy = nullptr;
     if (FT_Glyph_Copy(glyph, &copy) != 0) return c;
     if (stroker != nullptr && FT_Glyph_Stroke(&copy, stroker, 1) != 0) {
@@ -132,11 +132,11 @@ Coverage Rasterise(FT_Glyph glyph, FT_Stroker stroker)
     return c;
 }
 
-Coverage Union(const Coverage& a, const Coverage& b)
+TCoverage Union(const TCoverage& a, const TCoverage& b)
 {
     if (a.Empty()) return b;
     if (b.Empty()) return a;
-    Coverage u;
+    TCoverage u;
     u.left = std::min(a.left, b.left);
     u.top = std::min(a.top, b.top);
     u.width = std::max(a.left + a.width, b.left + b.width) - u.left;
@@ -152,22 +152,22 @@ Coverage Union(const Coverage& a, const Coverage& b)
     return u;
 }
 
-struct Colour {
+struct TColour {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
-Colour ToColour(const Rgba& c, float coverage)
+TColour ToColour(const TRgba& c, float coverage)
 {
-    return Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f * coverage};
+    return TColour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f * coverage};
 }
 
 // Porter-Duff "over" in straight alpha.
-Colour Over(const Colour& top, const Colour& below)
+TColour Over(const TColour& top, const TColour& below)
 {
     const float a = top.a + below.a * (1.0f - top.a);
-    if (a <= 0.0f) return Colour{};
+    if (a <= 0.0f) return TColour{};
     const float wb = below.a * (1.0f - top.a);
-    return Colour{(top.r * top.a + below.r * wb) / a, (top.g * top.a + below.g * wb) / a,
+    return TColour{(top.r * top.a + below.r * wb) / a, (top.g * top.a + below.g * wb) / a,
                   (top.b * top.a + below.b * wb) / a, a};
 }
 
@@ -176,23 +176,23 @@ uint8_t ToByte(float v)
     return static_cast<uint8_t>(std::clamp(RoundHalfEven(v * 255.0f), 0, 255));
 }
 
-bool ValidOptions(const BakeOptions& o)
+bool ValidOptions(const TBakeOptions& o)
 {
-    const FontStyle& s = o.style;
+    const TFontStyle& s = o.style;
     return o.pixelSize >= 4 && o.pixelSize <= 256 && o.gap >= 0 && o.gap <= 16 && s.outline >= 0 &&
            s.outline <= 16 && std::abs(s.shadowX) <= 16 && std::abs(s.shadowY) <= 16;
 }
 
 } // namespace
 
-std::span<const CodeRange> DefaultRanges()
+std::span<const TCodeRange> DefaultRanges()
 {
     return kDefaultRanges;
 }
 
-Packing PackRows(const std::vector<std::pair<int, int>>& sizes, int gap, int sheetWidth)
+TPacking PackRows(const std::vector<std::pair<int, int>>& sizes, int gap, int sheetWidth)
 {
-    Packing p;
+    TPacking p;
     p.width = sheetWidth;
     int x = gap;
     int y = gap;
@@ -211,7 +211,7 @@ Packing PackRows(const std::vector<std::pair<int, int>>& sizes, int gap, int she
     return p;
 }
 
-Packing PackCompact(const std::vector<std::pair<int, int>>& sizes, int gap)
+TPacking PackCompact(const std::vector<std::pair<int, int>>& sizes, int gap)
 {
     int widest = 0;
     int total = gap;
@@ -221,9 +221,9 @@ Packing PackCompact(const std::vector<std::pair<int, int>>& sizes, int gap)
     }
     const int from = widest + 2 * gap;
     const int to = std::max(from, std::min(total, kMaxSheetWidth));
-    Packing best = PackRows(sizes, gap, from);
+    TPacking best = PackRows(sizes, gap, from);
     for (int w = from + 1; w <= to; ++w) {
-        Packing p = PackRows(sizes, gap, w);
+        TPacking p = PackRows(sizes, gap, w);
         // The squarest sheet first (the widest side decides what a texture must hold), then
         // the smallest.
         const int side = std::max(p.width, p.height);
@@ -235,15 +235,15 @@ Packing PackCompact(const std::vector<std::pair<int, int>>& sizes, int gap)
     return best;
 }
 
-std::optional<BakedFont> BakeFont(const BakeOptions& options)
+std::optional<TBakedFont> BakeFont(const TBakeOptions& options)
 {
     if (!ValidOptions(options)) {
         LogError(kTag, "settings out of range for " + options.fontFile);
         return std::nullopt;
     }
-    FreeType ft;
+    TFreeType ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
-        LogError(kTag, "cannot start FreeType");
+        LogError(kTag, "cannot start TFreeType");
         return std::nullopt;
     }
     if (FT_New_Face(ft.library, options.fontFile.c_str(), 0, &ft.face) != 0) {
@@ -254,7 +254,7 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
         LogError(kTag, "font " + options.fontFile + " has no size " + std::to_string(options.pixelSize));
         return std::nullopt;
     }
-    const FontStyle& style = options.style;
+    const TFontStyle& style = options.style;
     const int o = style.outline;
     if (o > 0) {
         if (FT_Stroker_New(ft.library, &ft.stroker) != 0) {
@@ -264,11 +264,11 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
         FT_Stroker_Set(ft.stroker, static_cast<FT_Fixed>(o) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
 
-    BakedFont font;
-    std::vector<GlyphLayers> layers;
-    const std::span<const CodeRange> ranges =
-        options.ranges.empty() ? DefaultRanges() : std::span<const CodeRange>(options.ranges);
-    for (const CodeRange& range : ranges) {
+    TBakedFont font;
+    std::vector<TGlyphLayers> layers;
+    const std::span<const TCodeRange> ranges =
+        options.ranges.empty() ? DefaultRanges() : std::span<const TCodeRange>(options.ranges);
+    for (const TCodeRange& range : ranges) {
         for (uint32_t code = range.first; code <= range.last && code <= 0xFFFF; ++code) {
             const FT_UInt index = FT_Get_Char_Index(ft.face, code);
             if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
@@ -280,7 +280,7 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
                 font.missing.push_back(code);
                 continue;
             }
-            GlyphLayers g;
+            TGlyphLayers g;
             g.code = code;
             g.advance = Px(ft.face->glyph->advance.x);
             g.fill = Rasterise(glyph, nullptr);
@@ -289,9 +289,9 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
             layers.push_back(std::move(g));
         }
     }
-    std::sort(layers.begin(), layers.end(), [](const GlyphLayers& a, const GlyphLayers& b) { return a.code < b.code; });
+    std::sort(layers.begin(), layers.end(), [](const TGlyphLayers& a, const TGlyphLayers& b) { return a.code < b.code; });
     layers.erase(std::unique(layers.begin(), layers.end(),
-                             [](const GlyphLayers& a, const GlyphLayers& b) { return a.code == b.code; }),
+                             [](const TGlyphLayers& a, const TGlyphLayers& b) { return a.code == b.code; }),
                  layers.end());
 
     // One line box for every glyph, since the text widget aligns glyphs at their tops: from
@@ -305,9 +305,9 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
     if (FT_Load_Char(ft.face, 'H', FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 && ft.face->glyph->metrics.horiBearingY > 0) {
         capHeight = Px(ft.face->glyph->metrics.horiBearingY);
     }
-    std::vector<Extent> extents;
-    for (const GlyphLayers& g : layers) {
-        Extent e;
+    std::vector<TExtent> extents;
+    for (const TGlyphLayers& g : layers) {
+        TExtent e;
         e.Add(g.fill, o, 0);
         e.Add(g.shape, o, 0);
         if (style.shadowX != 0 || style.shadowY != 0) e.Add(g.shape, o + style.shadowX, style.shadowY);
@@ -328,7 +328,7 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
         const int cellRight = extents[i].Empty() ? advance : std::max(advance, extents[i].maxX);
         cellLefts.push_back(cellLeft);
         sizes.emplace_back(std::max(cellRight - cellLeft, 1), font.lineHeight);
-        BakedGlyph baked;
+        TBakedGlyph baked;
         baked.code = layers[i].code;
         baked.width = sizes.back().first;
         baked.height = font.lineHeight;
@@ -336,13 +336,13 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
         baked.wright = advance - (cellLeft + baked.width);
         font.glyphs.push_back(baked);
     }
-    const Packing packing = PackCompact(sizes, options.gap);
+    const TPacking packing = PackCompact(sizes, options.gap);
     font.width = packing.width;
     font.height = packing.height;
 
     // Pixels without coverage carry the colour next to them, so that filtering a scaled
     // glyph never pulls in black fringes.
-    const Rgba background = o > 0 ? style.outlineColour : style.top;
+    const TRgba background = o > 0 ? style.outlineColour : style.top;
     font.rgba.resize(static_cast<size_t>(font.width) * static_cast<size_t>(font.height) * 4);
     for (size_t i = 0; i < font.rgba.size(); i += 4) {
         font.rgba[i] = background.r;
@@ -352,23 +352,23 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
     }
     const bool shadow = style.shadowX != 0 || style.shadowY != 0;
     for (size_t i = 0; i < layers.size(); ++i) {
-        BakedGlyph& baked = font.glyphs[i];
+        TBakedGlyph& baked = font.glyphs[i];
         baked.left = packing.positions[i].first;
         baked.top = packing.positions[i].second;
-        const GlyphLayers& g = layers[i];
+        const TGlyphLayers& g = layers[i];
         for (int py = 0; py < baked.height; ++py) {
             const int y = lineTop + py;
-            Rgba fillRgba = style.top;
+            TRgba fillRgba = style.top;
             if (style.gradient) {
                 const float t = std::clamp((static_cast<float>(y) + 0.5f + static_cast<float>(capHeight)) /
                                                static_cast<float>(capHeight), 0.0f, 1.0f);
                 auto mix = [t](uint8_t a, uint8_t b) { return ToByte((a * (1.0f - t) + b * t) / 255.0f); };
-                fillRgba = Rgba{mix(style.top.r, style.bottom.r), mix(style.top.g, style.bottom.g),
+                fillRgba = TRgba{mix(style.top.r, style.bottom.r), mix(style.top.g, style.bottom.g),
                                 mix(style.top.b, style.bottom.b), mix(style.top.a, style.bottom.a)};
             }
             for (int px = 0; px < baked.width; ++px) {
                 const int x = cellLefts[i] + px - o;
-                Colour c;
+                TColour c;
                 if (shadow) c = ToColour(style.shadowColour, g.shape.At(x - style.shadowX, y - style.shadowY));
                 if (o > 0) c = Over(ToColour(style.outlineColour, g.shape.At(x, y)), c);
                 c = Over(ToColour(fillRgba, g.fill.At(x, y)), c);
@@ -387,13 +387,13 @@ std::optional<BakedFont> BakeFont(const BakeOptions& options)
     return font;
 }
 
-XmlElement FontResourceElement(const std::string& name, const std::string& file, const BakedFont& font)
+TXmlElement FontResourceElement(const std::string& name, const std::string& file, const TBakedFont& font)
 {
-    XmlElement resource = ResourceElement(name, "FontResource", file);
+    TXmlElement resource = ResourceElement(name, "FontResource", file);
     resource.Set("format", "png");
-    XmlElement& symbols = resource.Add(XmlElement{.tag = "symbols", .attributes = {}, .children = {}});
-    for (const BakedGlyph& g : font.glyphs) {
-        XmlElement s{.tag = "symbol", .attributes = {}, .children = {}};
+    TXmlElement& symbols = resource.Add(TXmlElement{.tag = "symbols", .attributes = {}, .children = {}});
+    for (const TBakedGlyph& g : font.glyphs) {
+        TXmlElement s{.tag = "symbol", .attributes = {}, .children = {}};
         s.Set("scancode", std::to_string(g.code));
         if (g.left != 0) s.Set("left", std::to_string(g.left));
         if (g.top != 0) s.Set("top", std::to_string(g.top));

@@ -14,43 +14,43 @@
 
 namespace glint::assets {
 
-struct CodeRange {
+struct TCodeRange {
     uint32_t first;
     uint32_t last; // inclusive
 };
 
 // Printable ASCII, the Latin-1 letters and signs, Cyrillic, and the dashes, quotes, ellipsis
 // and euro sign that the game's texts use.
-std::span<const CodeRange> DefaultRanges();
+std::span<const TCodeRange> DefaultRanges();
 
-struct Rgba {
+struct TRgba {
     uint8_t r = 255;
     uint8_t g = 255;
     uint8_t b = 255;
     uint8_t a = 255;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
+    friend bool operator==(const TRgba&, const TRgba&) = default;
 };
 
-struct FontStyle {
+struct TFontStyle {
     bool gradient = false;
-    Rgba top;          // the plain fill, or the gradient's colour at the cap height
-    Rgba bottom;       // the gradient's colour at the baseline
+    TRgba top;          // the plain fill, or the gradient's colour at the cap height
+    TRgba bottom;       // the gradient's colour at the baseline
     int outline = 0;   // px around every glyph; each advance grows by twice this
-    Rgba outlineColour{0, 0, 0, 255};
+    TRgba outlineColour{0, 0, 0, 255};
     int shadowX = 0;   // px offset of the drop shadow (0, 0 = none)
     int shadowY = 0;
-    Rgba shadowColour{0, 0, 0, 128};
+    TRgba shadowColour{0, 0, 0, 128};
 };
 
-struct BakeOptions {
+struct TBakeOptions {
     std::string fontFile;
     int pixelSize = 16;
-    FontStyle style;
+    TFontStyle style;
     int gap = 1;                   // px between glyph rectangles and around the sheet
-    std::vector<CodeRange> ranges; // empty = DefaultRanges()
+    std::vector<TCodeRange> ranges; // empty = DefaultRanges()
 };
 
-struct BakedGlyph {
+struct TBakedGlyph {
     uint32_t code = 0; // UTF-16 code unit (all baked characters are in the BMP)
     int left = 0;
     int top = 0;
@@ -60,20 +60,20 @@ struct BakedGlyph {
     int wright = 0;
 };
 
-struct BakedFont {
+struct TBakedFont {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;      // width * height * 4 bytes, top row first
-    std::vector<BakedGlyph> glyphs; // in code order
+    std::vector<TBakedGlyph> glyphs; // in code order
     int lineHeight = 0;             // every glyph's height
     std::vector<uint32_t> missing;  // codes of the ranges that the font has no glyph for
 };
 
 // Nothing when the font cannot be opened or a setting is out of range (logged under
 // "fontbake" with the file).
-[[nodiscard]] std::optional<BakedFont> BakeFont(const BakeOptions& options);
+[[nodiscard]] std::optional<TBakedFont> BakeFont(const TBakeOptions& options);
 
-struct Packing {
+struct TPacking {
     int width = 0;
     int height = 0;
     std::vector<std::pair<int, int>> positions; // top-left of each rectangle, in input order
@@ -81,12 +81,12 @@ struct Packing {
 
 // Rectangles placed left to right in rows of the given width, each row as tall as its
 // tallest rectangle, with `gap` pixels between them and at the sheet's edges.
-Packing PackRows(const std::vector<std::pair<int, int>>& sizes, int gap, int sheetWidth);
+TPacking PackRows(const std::vector<std::pair<int, int>>& sizes, int gap, int sheetWidth);
 // PackRows at the width that gives the squarest sheet (the smaller one on a tie).
-Packing PackCompact(const std::vector<std::pair<int, int>>& sizes, int gap);
+TPacking PackCompact(const std::vector<std::pair<int, int>>& sizes, int gap);
 
 // The font's "resource" element (type "FontResource", format "png") with its "symbols";
 // zero values of "left", "top", "wleft" and "wright" are left out, as the font saves them.
-XmlElement FontResourceElement(const std::string& name, const std::string& file, const BakedFont& font);
+TXmlElement FontResourceElement(const std::string& name, const std::string& file, const TBakedFont& font);
 
 } // namespace glint::assets

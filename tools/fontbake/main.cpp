@@ -20,7 +20,7 @@
 
 namespace {
 
-using glint::assets::Rgba;
+using glint::assets::TRgba;
 
 constexpr const char* kTag = "fontbake";
 
@@ -34,14 +34,14 @@ int Usage()
 }
 
 // RRGGBB (opaque) or AARRGGBB, hexadecimal.
-std::optional<Rgba> ParseColour(std::string_view text)
+std::optional<TRgba> ParseColour(std::string_view text)
 {
     if (text.size() != 6 && text.size() != 8) return std::nullopt;
     const auto value = glint::ParseInteger("$" + std::string(text));
     if (!value) return std::nullopt;
     const auto bits = static_cast<uint32_t>(*value);
     const uint8_t alpha = text.size() == 8 ? static_cast<uint8_t>(bits >> 24) : 255;
-    return Rgba{static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits), alpha};
+    return TRgba{static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits), alpha};
 }
 
 std::optional<int> ParseNumber(std::string_view text)
@@ -67,7 +67,7 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
 int main(int argc, char** argv)
 {
     using namespace glint;
-    assets::BakeOptions options;
+    assets::TBakeOptions options;
     std::string name;
     std::string pngPath;
     std::string xmlPath;

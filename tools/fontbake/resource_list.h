@@ -10,20 +10,20 @@
 namespace glint::assets {
 
 // A plain element tree, so that the tools describe their resources without the XML library.
-struct XmlElement {
+struct TXmlElement {
     std::string tag;
     std::vector<std::pair<std::string, std::string>> attributes; // written in this order
-    std::vector<XmlElement> children;
+    std::vector<TXmlElement> children;
 
-    XmlElement& Set(std::string name, std::string value);
-    XmlElement& Add(XmlElement child);
+    TXmlElement& Set(std::string name, std::string value);
+    TXmlElement& Add(TXmlElement child);
 };
 
 // A "resource" element with the attributes every kind has.
-XmlElement ResourceElement(const std::string& name, const std::string& type, const std::string& file);
+TXmlElement ResourceElement(const std::string& name, const std::string& type, const std::string& file);
 
 // The complete UTF-8 text of a resource list holding the given "resource" elements, indented
 // with two spaces; the same input always gives the same bytes.
-std::string ResourceListXml(const std::vector<XmlElement>& resources);
+std::string ResourceListXml(const std::vector<TXmlElement>& resources);
 
 } // namespace glint::assets

@@ -18,12 +18,12 @@ namespace {
 constexpr int kSize = 32;
 constexpr int kSamples = 4; // per axis, for smooth edges
 
-struct Colour {
+struct TColour {
     double r, g, b, a; // 0..1, straight alpha
 };
 
 // Source over destination, both straight alpha.
-Colour Over(const Colour& top, const Colour& bottom)
+TColour Over(const TColour& top, const TColour& bottom)
 {
     const double a = top.a + bottom.a * (1 - top.a);
     if (a <= 0) return {0, 0, 0, 0};
@@ -31,12 +31,12 @@ Colour Over(const Colour& top, const Colour& bottom)
     return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), a};
 }
 
-Colour Rgb(std::uint32_t rgb, double alpha = 1)
+TColour Rgb(std::uint32_t rgb, double alpha = 1)
 {
     return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
 }
 
-Colour Lerp(const Colour& a, const Colour& b, double t)
+TColour Lerp(const TColour& a, const TColour& b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -44,11 +44,11 @@ Colour Lerp(const Colour& a, const Colour& b, double t)
 }
 
 // The picture at one point (x, y in pixels, centre of the icon at 16, 16).
-Colour Sample(double x, double y)
+TColour Sample(double x, double y)
 {
     const double cx = 16, cy = 16;
     const double d = std::hypot(x - cx, y - cy);
-    Colour c{0, 0, 0, 0};
+    TColour c{0, 0, 0, 0};
     // Dark disc with a lighter web ring and six spokes.
     if (d <= 15.5) c = Over(Rgb(0x123840), c);
     if (std::fabs(d - 13.0) <= 0.6) c = Over(Rgb(0x6FB8AE), c);
@@ -81,7 +81,7 @@ std::uint32_t Pixel(int px, int py)
     double r = 0, g = 0, b = 0, a = 0;
     for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
-            const Colour c = Sample(px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples);
+            const TColour c = Sample(px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples);
             r += c.r * c.a;
             g += c.g * c.a;
             b += c.b * c.a;

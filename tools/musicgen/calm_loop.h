@@ -10,20 +10,20 @@
 
 namespace glint::music {
 
-struct CalmLoop {
+struct TCalmLoop {
     int bpm = 70;                        // four beats to the bar
     std::vector<std::string_view> chords; // one a bar
     double reverbWet = 0.35;
 };
 
-CalmLoop MenuLoop();
+TCalmLoop MenuLoop();
 
-struct StereoSignal {
+struct TStereoSignal {
     synth::Signal left;
     synth::Signal right;
 };
 
 // Exactly the loop's length: bars * 4 beats, rounded to whole samples.
-StereoSignal RenderCalmLoop(const CalmLoop& loop);
+TStereoSignal RenderCalmLoop(const TCalmLoop& loop);
 
 } // namespace glint::music

@@ -11,9 +11,9 @@ namespace glint::music {
 
 namespace {
 
-using synth::Envelope;
+using synth::TEnvelope;
 using synth::Signal;
-using synth::Voice;
+using synth::TVoice;
 using synth::Wave;
 
 constexpr double kMiddleC = 261.6255653;
@@ -55,9 +55,9 @@ uint16_t Ticks(double seconds, int bpm)
     return static_cast<uint16_t>(std::clamp(RoundHalfEven(seconds * bpm / 2.5), 0, 65535));
 }
 
-XmInstrument Looped(const char* name, Signal cycle)
+TXmInstrument Looped(const char* name, Signal cycle)
 {
-    XmInstrument inst;
+    TXmInstrument inst;
     inst.name = name;
     inst.sample.name = name;
     inst.sample.data = ToData(std::move(cycle));
@@ -67,9 +67,9 @@ XmInstrument Looped(const char* name, Signal cycle)
     return inst;
 }
 
-XmInstrument OneShot(const char* name, const Signal& rendered, bool halfRate, double pitchHz)
+TXmInstrument OneShot(const char* name, const Signal& rendered, bool halfRate, double pitchHz)
 {
-    XmInstrument inst;
+    TXmInstrument inst;
     inst.name = name;
     inst.sample.name = name;
     Signal s = halfRate ? HalfRate(rendered) : rendered;
@@ -81,7 +81,7 @@ XmInstrument OneShot(const char* name, const Signal& rendered, bool halfRate, do
 
 } // namespace
 
-void TuneSample(XmSample& sample, double rate, double pitchHz)
+void TuneSample(TXmSample& sample, double rate, double pitchHz)
 {
     const double semitones = 12.0 * std::log2(rate / kXmBaseRate * kMiddleC / pitchHz);
     const int relative = RoundHalfEven(semitones);
@@ -90,46 +90,46 @@ void TuneSample(XmSample& sample, double rate, double pitchHz)
     sample.finetune = static_cast<int8_t>(fine);
 }
 
-XmInstrument MakeInstrument(InstrumentKind kind, int bpm)
+TXmInstrument MakeInstrument(InstrumentKind kind, int bpm)
 {
     switch (kind) {
     case InstrumentKind::Kick: {
         Signal s;
-        synth::Render(Voice{.wave = Wave::Sine, .gate = 0.12, .freq = 150.0, .freqEnd = 45.0, .sweep = 0.08,
-                            .gain = 1.0, .env = Envelope{.attack = 0.001, .decay = 0.12, .sustain = 0.0, .release = 0.12}},
+        synth::Render(TVoice{.wave = Wave::Sine, .gate = 0.12, .freq = 150.0, .freqEnd = 45.0, .sweep = 0.08,
+                            .gain = 1.0, .env = TEnvelope{.attack = 0.001, .decay = 0.12, .sustain = 0.0, .release = 0.12}},
                       s);
-        synth::Render(Voice{.wave = Wave::Noise, .gate = 0.004, .gain = 0.4, .lowpass = 5000.0,
-                            .env = Envelope{.attack = 0.0005, .decay = 0.003, .sustain = 0.0, .release = 0.005}, .seed = 11},
+        synth::Render(TVoice{.wave = Wave::Noise, .gate = 0.004, .gain = 0.4, .lowpass = 5000.0,
+                            .env = TEnvelope{.attack = 0.0005, .decay = 0.003, .sustain = 0.0, .release = 0.005}, .seed = 11},
                       s);
         return OneShot("kick", s, true, kMiddleC);
     }
     case InstrumentKind::Snare: {
         Signal s;
-        synth::Render(Voice{.wave = Wave::Triangle, .gate = 0.04, .freq = 190.0, .freqEnd = 160.0, .gain = 0.6,
-                            .env = Envelope{.attack = 0.001, .decay = 0.05, .sustain = 0.0, .release = 0.06}},
+        synth::Render(TVoice{.wave = Wave::Triangle, .gate = 0.04, .freq = 190.0, .freqEnd = 160.0, .gain = 0.6,
+                            .env = TEnvelope{.attack = 0.001, .decay = 0.05, .sustain = 0.0, .release = 0.06}},
                       s);
-        synth::Render(Voice{.wave = Wave::Noise, .gate = 0.08, .gain = 0.8, .lowpass = 9000.0, .highpass = 1200.0,
-                            .env = Envelope{.attack = 0.001, .decay = 0.07, .sustain = 0.0, .release = 0.1}, .seed = 12},
+        synth::Render(TVoice{.wave = Wave::Noise, .gate = 0.08, .gain = 0.8, .lowpass = 9000.0, .highpass = 1200.0,
+                            .env = TEnvelope{.attack = 0.001, .decay = 0.07, .sustain = 0.0, .release = 0.1}, .seed = 12},
                       s);
         return OneShot("snare", s, true, kMiddleC);
     }
     case InstrumentKind::Hat: {
         Signal s;
-        synth::Render(Voice{.wave = Wave::Noise, .gate = 0.02, .gain = 1.0, .highpass = 7000.0,
-                            .env = Envelope{.attack = 0.0005, .decay = 0.02, .sustain = 0.0, .release = 0.04}, .seed = 13},
+        synth::Render(TVoice{.wave = Wave::Noise, .gate = 0.02, .gain = 1.0, .highpass = 7000.0,
+                            .env = TEnvelope{.attack = 0.0005, .decay = 0.02, .sustain = 0.0, .release = 0.04}, .seed = 13},
                       s);
         return OneShot("hat", s, false, kMiddleC);
     }
     case InstrumentKind::Bass: {
         // A warm saw: 1/k harmonics rolled off further above the sixth.
-        XmInstrument inst = Looped("bass", Cycle(20, [](int k) { return std::exp(-k / 6.0) / k; }));
+        TXmInstrument inst = Looped("bass", Cycle(20, [](int k) { return std::exp(-k / 6.0) / k; }));
         inst.volumeEnvelope = {{0, 64}, {Ticks(0.08, bpm), 52}, {Ticks(0.6, bpm), 36}};
         inst.sustainPoint = 2;
         inst.fadeout = 2048;
         return inst;
     }
     case InstrumentKind::Pad: {
-        XmInstrument inst = Looped("pad", Cycle(8, [](int k) { return 1.0 / (k * k) + (k == 2 ? 0.2 : 0.0); }));
+        TXmInstrument inst = Looped("pad", Cycle(8, [](int k) { return 1.0 / (k * k) + (k == 2 ? 0.2 : 0.0); }));
         inst.volumeEnvelope = {{0, 0}, {Ticks(0.25, bpm), 64}, {Ticks(1.0, bpm), 48}};
         inst.sustainPoint = 2;
         inst.fadeout = 512;
@@ -140,7 +140,7 @@ XmInstrument MakeInstrument(InstrumentKind kind, int bpm)
     }
     case InstrumentKind::Lead: {
         // A 30 % pulse, band-limited and softened above the eighth harmonic.
-        XmInstrument inst = Looped("lead", Cycle(16, [](int k) {
+        TXmInstrument inst = Looped("lead", Cycle(16, [](int k) {
             return std::sin(std::numbers::pi * k * 0.3) / k * std::exp(-k / 8.0);
         }));
         inst.volumeEnvelope = {{0, 64}, {Ticks(0.06, bpm), 52}, {Ticks(0.5, bpm), 44}};
@@ -154,24 +154,24 @@ XmInstrument MakeInstrument(InstrumentKind kind, int bpm)
     case InstrumentKind::Bell: {
         Signal s;
         const double hz = 2.0 * kMiddleC;
-        synth::Render(Voice{.wave = Wave::Sine, .gate = 0.3, .freq = hz, .gain = 1.0, .fmRatio = 3.5, .fmIndex = 1.6,
-                            .fmDecay = 0.12, .env = Envelope{.attack = 0.003, .decay = 0.25, .sustain = 0.0, .release = 0.3}},
+        synth::Render(TVoice{.wave = Wave::Sine, .gate = 0.3, .freq = hz, .gain = 1.0, .fmRatio = 3.5, .fmIndex = 1.6,
+                            .fmDecay = 0.12, .env = TEnvelope{.attack = 0.003, .decay = 0.25, .sustain = 0.0, .release = 0.3}},
                       s);
         return OneShot("bell", s, true, hz);
     }
     case InstrumentKind::Marimba: {
         Signal s;
         const double hz = 2.0 * kMiddleC;
-        synth::Render(Voice{.wave = Wave::Sine, .gate = 0.2, .freq = hz, .gain = 1.0,
-                            .env = Envelope{.attack = 0.001, .decay = 0.18, .sustain = 0.0, .release = 0.2}},
+        synth::Render(TVoice{.wave = Wave::Sine, .gate = 0.2, .freq = hz, .gain = 1.0,
+                            .env = TEnvelope{.attack = 0.001, .decay = 0.18, .sustain = 0.0, .release = 0.2}},
                       s);
-        synth::Render(Voice{.wave = Wave::Sine, .gate = 0.04, .freq = hz * 4.0, .gain = 0.3,
-                            .env = Envelope{.attack = 0.001, .decay = 0.03, .sustain = 0.0, .release = 0.04}},
+        synth::Render(TVoice{.wave = Wave::Sine, .gate = 0.04, .freq = hz * 4.0, .gain = 0.3,
+                            .env = TEnvelope{.attack = 0.001, .decay = 0.03, .sustain = 0.0, .release = 0.04}},
                       s);
         return OneShot("marimba", s, true, hz);
     }
     }
-    return XmInstrument{};
+    return TXmInstrument{};
 }
 
 } // namespace glint::music

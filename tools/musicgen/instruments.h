@@ -9,11 +9,11 @@ namespace glint::music {
 
 enum class InstrumentKind { Kick, Snare, Hat, Bass, Pad, Bell, Marimba, Lead };
 
-// Envelope times are given in song ticks, so the tempo of the song they serve matters.
-XmInstrument MakeInstrument(InstrumentKind kind, int bpm);
+// TEnvelope times are given in song ticks, so the tempo of the song they serve matters.
+TXmInstrument MakeInstrument(InstrumentKind kind, int bpm);
 
 // Sets the relative note and finetune of a sample that holds a tone of `pitchHz` recorded
 // at `rate` samples per second, so that the note C-4 plays it as middle C.
-void TuneSample(XmSample& sample, double rate, double pitchHz);
+void TuneSample(TXmSample& sample, double rate, double pitchHz);
 
 } // namespace glint::music

@@ -33,7 +33,7 @@ int Usage()
     return 2;
 }
 
-double PeakOf(const glint::music::ModuleRender& r)
+double PeakOf(const glint::music::TModuleRender& r)
 {
     double peak = 0.0;
     for (const float s : r.left) peak = std::max(peak, static_cast<double>(std::fabs(s)));
@@ -42,7 +42,7 @@ double PeakOf(const glint::music::ModuleRender& r)
 }
 
 // Every second of the render carries sound: a song that falls silent somewhere is broken.
-bool AudibleThroughout(const glint::music::ModuleRender& r)
+bool AudibleThroughout(const glint::music::TModuleRender& r)
 {
     const size_t second = kCheckRate;
     for (size_t from = 0; from + second <= r.left.size(); from += second) {
@@ -54,7 +54,7 @@ bool AudibleThroughout(const glint::music::ModuleRender& r)
 }
 
 // Composes and checks one song; the bytes, or nothing after logging what failed.
-std::optional<std::vector<uint8_t>> MakeSong(const glint::music::Song& song, double* seconds)
+std::optional<std::vector<uint8_t>> MakeSong(const glint::music::TSong& song, double* seconds)
 {
     using namespace glint;
     double gain = 1.0;
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
 
-    std::vector<assets::XmlElement> resources;
-    for (const music::Song& song : music::AllSongs()) {
+    std::vector<assets::TXmlElement> resources;
+    for (const music::TSong& song : music::AllSongs()) {
         double seconds = 0.0;
         const auto bytes = MakeSong(song, &seconds);
         if (!bytes || !synth::WriteFileBytes(out / std::string(song.file), *bytes, kTag)) return 1;
@@ -112,8 +112,8 @@ int main(int argc, char** argv)
                                                     dataPath + "\\" + std::string(song.file)));
     }
 
-    const music::StereoSignal menu = music::RenderCalmLoop(music::MenuLoop());
-    const synth::EncodeSettings settings{.format = synth::AudioFormat::Ogg, .channels = 2, .peakLimitDb = kPeakCeilingDb,
+    const music::TStereoSignal menu = music::RenderCalmLoop(music::MenuLoop());
+    const synth::TEncodeSettings settings{.format = synth::AudioFormat::Ogg, .channels = 2, .peakLimitDb = kPeakCeilingDb,
                                          .oggQuality = 0.0f, .serial = synth::SeedFromName(kMenuResource)};
     const auto ogg = synth::EncodeAudio(synth::Interleave(menu.left, menu.right), settings);
     if (!ogg) {
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     if (!synth::WriteFileBytes(out / kMenuFile, *ogg, kTag)) return 1;
     std::printf("%-12s %-10s %6.1f s %7zu bytes\n", kMenuResource, kMenuFile,
                 static_cast<double>(menu.left.size()) / synth::kSampleRate, ogg->size());
-    assets::XmlElement menuResource = assets::ResourceElement(kMenuResource, "MusicResource", dataPath + "\\" + kMenuFile);
+    assets::TXmlElement menuResource = assets::ResourceElement(kMenuResource, "MusicResource", dataPath + "\\" + kMenuFile);
     menuResource.Set("format", "ogg");
     resources.push_back(std::move(menuResource));
 

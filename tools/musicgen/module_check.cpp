@@ -19,9 +19,9 @@ void KeepMessage(const char* message, void* user)
 
 } // namespace
 
-std::optional<ModuleRender> RenderModule(const std::vector<uint8_t>& bytes, int sampleRate, double seconds, int repeats)
+std::optional<TModuleRender> RenderModule(const std::vector<uint8_t>& bytes, int sampleRate, double seconds, int repeats)
 {
-    ModuleRender r;
+    TModuleRender r;
     openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), KeepMessage, &r.messages,
                                                              openmpt_error_func_ignore, nullptr, nullptr, nullptr,
                                                              nullptr);

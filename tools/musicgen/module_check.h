@@ -9,7 +9,7 @@
 
 namespace glint::music {
 
-struct ModuleRender {
+struct TModuleRender {
     std::string type;       // libopenmpt's name for the format, e.g. "xm"
     double duration = 0.0;  // s, one pass through the order list
     int channels = 0;
@@ -23,7 +23,7 @@ struct ModuleRender {
 
 // Renders at most `seconds` (stopping earlier where the song ends after `repeats` extra
 // passes). Nothing when libopenmpt does not take the bytes.
-[[nodiscard]] std::optional<ModuleRender> RenderModule(const std::vector<uint8_t>& bytes, int sampleRate,
+[[nodiscard]] std::optional<TModuleRender> RenderModule(const std::vector<uint8_t>& bytes, int sampleRate,
                                                        double seconds, int repeats = 0);
 
 } // namespace glint::music

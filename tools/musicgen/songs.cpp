@@ -55,13 +55,13 @@ constexpr int kArpBase = 72;
 
 // Per bar, one character a row. Drums: k kick, s snare; hats: h closed, H accented. Bass: R
 // root, 5 fifth, o the octave above.
-struct DrumBar {
+struct TDrumBar {
     std::string_view kick;
     std::string_view hats;
 };
-constexpr DrumBar kFullBar{"k...s...k.k.s...", "h.H.h.H.h.H.h.H."};
-constexpr DrumBar kFullFill{"k...s...k.s.s.ss", "h.H.h.H.h.H.h..."};
-constexpr DrumBar kLightBar{"k.......k.......", "..h...h...h...h."};
+constexpr TDrumBar kFullBar{"k...s...k.k.s...", "h.H.h.H.h.H.h.H."};
+constexpr TDrumBar kFullFill{"k...s...k.s.s.ss", "h.H.h.H.h.H.h..."};
+constexpr TDrumBar kLightBar{"k.......k.......", "..h...h...h...h."};
 constexpr std::string_view kCalmBass = "R.......5.......";
 constexpr std::string_view kDriveBass = "R..R..R.R..R5.o.";
 
@@ -70,17 +70,17 @@ uint8_t Volume(int v)
     return static_cast<uint8_t>(0x10 + std::clamp(v, 0, 64));
 }
 
-void Play(XmPattern& p, int row, int channel, int midi, uint8_t instrument, int volume)
+void Play(TXmPattern& p, int row, int channel, int midi, uint8_t instrument, int volume)
 {
-    XmCell& c = p.At(row, channel);
+    TXmCell& c = p.At(row, channel);
     c.note = XmNote(midi);
     c.instrument = instrument;
     c.volume = Volume(volume);
 }
 
-void Release(XmPattern& p, int row, int channel)
+void Release(TXmPattern& p, int row, int channel)
 {
-    XmCell& c = p.At(row, channel);
+    TXmCell& c = p.At(row, channel);
     c.note = kKeyOff;
     c.instrument = 0;
     c.volume = 0;
@@ -99,19 +99,19 @@ std::vector<std::string_view> Tokens(std::string_view text)
     return out;
 }
 
-struct Spelling {
+struct TSpelling {
     int natural = 0;    // pitch class of the letter
     int accidental = 0; // -1 flat, +1 sharp
     size_t used = 0;    // characters taken
 };
 
-std::optional<Spelling> Spell(std::string_view text)
+std::optional<TSpelling> Spell(std::string_view text)
 {
     static constexpr std::string_view kLetters = "C.D.EF.G.A.B";
     if (text.empty() || text[0] == '.') return std::nullopt;
     const size_t letter = kLetters.find(text[0]);
     if (letter == std::string_view::npos) return std::nullopt;
-    Spelling s{static_cast<int>(letter), 0, 1};
+    TSpelling s{static_cast<int>(letter), 0, 1};
     if (text.size() > 1 && (text[1] == '#' || text[1] == 'b')) {
         s.accidental = text[1] == '#' ? 1 : -1;
         s.used = 2;
@@ -121,7 +121,7 @@ std::optional<Spelling> Spell(std::string_view text)
 
 // Close voicings of the chord's pad tones inside the pad's range, and the one that moves the
 // voices least from the previous chord (the lowest-centred one for the first chord).
-std::vector<int> VoiceChord(const Chord& chord, const std::vector<int>& previous)
+std::vector<int> VoiceChord(const TChord& chord, const std::vector<int>& previous)
 {
     std::vector<int> tones = chord.intervals;
     // Four-note chords leave the root to the bass.
@@ -155,7 +155,7 @@ std::vector<int> VoiceChord(const Chord& chord, const std::vector<int>& previous
     return best;
 }
 
-int BassNote(const Chord& chord, char step)
+int BassNote(const TChord& chord, char step)
 {
     int note = 36 + chord.root; // C2 up to B2, folded below F2 so the line sits low
     if (note > 44) note -= 12;
@@ -164,7 +164,7 @@ int BassNote(const Chord& chord, char step)
     return note;
 }
 
-void WriteDrums(XmPattern& p, int bar, const DrumBar& pattern)
+void WriteDrums(TXmPattern& p, int bar, const TDrumBar& pattern)
 {
     const int row0 = bar * kRowsPerBar;
     for (int r = 0; r < kRowsPerBar; ++r) {
@@ -176,9 +176,9 @@ void WriteDrums(XmPattern& p, int bar, const DrumBar& pattern)
     }
 }
 
-XmPattern ComposeSection(const Section& s, std::vector<int>& padVoicing)
+TXmPattern ComposeSection(const TSection& s, std::vector<int>& padVoicing)
 {
-    XmPattern p(kRowsPerBar * kBars, kChannels);
+    TXmPattern p(kRowsPerBar * kBars, kChannels);
     constexpr uint8_t kSetPanning = 0x08;
     for (int c = 0; c < kChannels; ++c) {
         p.At(0, c).effect = kSetPanning;
@@ -247,10 +247,10 @@ XmPattern ComposeSection(const Section& s, std::vector<int>& padVoicing)
     return p;
 }
 
-const std::vector<Song>& Songs()
+const std::vector<TSong>& Songs()
 {
-    static const std::vector<Song> songs{
-        Song{
+    static const std::vector<TSong> songs{
+        TSong{
             .name = "Glintmarsh Morning",
             .file = "game1.xm",
             .resource = "music_game1",
@@ -258,24 +258,24 @@ const std::vector<Song>& Songs()
             .arpeggio = InstrumentKind::Bell,
             .sections =
                 {
-                    Section{{"C", "G", "Am", "F"}, "", Drums::Light, BassLine::None, true, true},
-                    Section{{"C", "G", "Am", "F"},
+                    TSection{{"C", "G", "Am", "F"}, "", Drums::Light, BassLine::None, true, true},
+                    TSection{{"C", "G", "Am", "F"},
                             "G4 . C5 . E5 . D5 C5  D5 . . . B4 . G4 .  A4 . C5 . E5 . D5 C5  C5 . A4 . F4 . . -",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"F", "G", "Em", "Am"},
+                    TSection{{"F", "G", "Em", "Am"},
                             "A4 . C5 . F5 . E5 C5  D5 . . B4 G4 . B4 D5  E5 . G5 . B5 . A5 G5  A5 . . . E5 . C5 .",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"F", "G", "C", "C"},
+                    TSection{{"F", "G", "C", "C"},
                             "A4 . C5 . F5 . A5 G5  G5 . F5 . D5 . B4 D5  C5 . E5 . G5 . E5 .  C5 . . . - . . .",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"Am", "F", "C", "G"},
+                    TSection{{"Am", "F", "C", "G"},
                             "E5 . . . A4 . C5 .  C5 . . . A4 . F4 .  E4 . G4 . C5 . E5 .  D5 . . . B4 . - .",
                             Drums::Light, BassLine::Calm, true, false},
                 },
             .order = {0, 1, 2, 3, 1, 4, 2, 3},
             .restart = 1,
         },
-        Song{
+        TSong{
             .name = "Glintmarsh Reeds",
             .file = "game2.xm",
             .resource = "music_game2",
@@ -283,19 +283,19 @@ const std::vector<Song>& Songs()
             .arpeggio = InstrumentKind::Marimba,
             .sections =
                 {
-                    Section{{"Am", "F", "C", "G"}, "", Drums::Light, BassLine::None, true, true},
-                    Section{{"Am", "F", "C", "G"},
+                    TSection{{"Am", "F", "C", "G"}, "", Drums::Light, BassLine::None, true, true},
+                    TSection{{"Am", "F", "C", "G"},
                             "A4 . C5 E5 . . D5 C5  A4 . . . F4 . A4 C5  E5 . . G5 . E5 D5 C5  D5 . . . B4 . G4 .",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"Dm", "Am", "F", "E7"},
+                    TSection{{"Dm", "Am", "F", "E7"},
                             "F5 . E5 D5 . . A4 .  C5 . . E5 . . A4 .  A4 . C5 . F5 . E5 D5  E5 . . . G#4 . B4 D5",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"F", "G", "Em", "Am"}, "", Drums::Light, BassLine::Calm, true, true},
+                    TSection{{"F", "G", "Em", "Am"}, "", Drums::Light, BassLine::Calm, true, true},
                 },
             .order = {0, 1, 2, 1, 3, 2},
             .restart = 1,
         },
-        Song{
+        TSong{
             .name = "Glintmarsh Meadow",
             .file = "game3.xm",
             .resource = "music_game3",
@@ -303,14 +303,14 @@ const std::vector<Song>& Songs()
             .arpeggio = InstrumentKind::Bell,
             .sections =
                 {
-                    Section{{"G", "D", "Em", "C"}, "", Drums::Light, BassLine::None, true, true},
-                    Section{{"G", "D", "Em", "C"},
+                    TSection{{"G", "D", "Em", "C"}, "", Drums::Light, BassLine::None, true, true},
+                    TSection{{"G", "D", "Em", "C"},
                             "B4 . D5 . G5 . F#5 E5  F#5 . . . D5 . A4 .  G4 . B4 . E5 . D5 B4  C5 . E5 . G5 . - .",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"C", "D", "Bm", "Em"},
+                    TSection{{"C", "D", "Bm", "Em"},
                             "E5 . G5 . C6 . B5 A5  A5 . F#5 . D5 . F#5 A5  B5 . . . F#5 . D5 .  E5 . . . B4 . E5 .",
                             Drums::Full, BassLine::Drive, true, true},
-                    Section{{"C", "D", "G", "G"},
+                    TSection{{"C", "D", "G", "G"},
                             "G5 . E5 . C5 . E5 G5  F#5 . A5 . D6 . C6 A5  B5 . . . G5 . D5 .  G5 . . . - . . .",
                             Drums::Full, BassLine::Calm, true, true},
                 },
@@ -323,17 +323,17 @@ const std::vector<Song>& Songs()
 
 } // namespace
 
-std::span<const Song> AllSongs()
+std::span<const TSong> AllSongs()
 {
     return Songs();
 }
 
-std::optional<Chord> ParseChord(std::string_view text)
+std::optional<TChord> ParseChord(std::string_view text)
 {
     const auto spelling = Spell(text);
     if (!spelling) return std::nullopt;
     const std::string_view quality = text.substr(spelling->used);
-    Chord c;
+    TChord c;
     c.root = (spelling->natural + spelling->accidental + 12) % 12;
     if (quality.empty()) c.intervals = {0, 4, 7};
     else if (quality == "m") c.intervals = {0, 3, 7};
@@ -356,9 +356,9 @@ std::optional<int> ParseNote(std::string_view text)
     return 12 * (*octave + 1) + spelling->natural + spelling->accidental;
 }
 
-XmModule ComposeSong(const Song& song, double gain)
+TXmModule ComposeSong(const TSong& song, double gain)
 {
-    XmModule m;
+    TXmModule m;
     m.name = std::string(song.name);
     m.channels = kChannels;
     m.speed = 6;
@@ -368,7 +368,7 @@ XmModule ComposeSong(const Song& song, double gain)
     std::vector<int> padVoicing;
     // Sections are composed in order of first play, so the pad's voice leading follows the
     // song as it is heard.
-    std::vector<std::optional<XmPattern>> patterns(song.sections.size());
+    std::vector<std::optional<TXmPattern>> patterns(song.sections.size());
     for (const uint8_t index : song.order) {
         if (index < patterns.size() && !patterns[index]) patterns[index] = ComposeSection(song.sections[index], padVoicing);
     }
@@ -377,7 +377,7 @@ XmModule ComposeSong(const Song& song, double gain)
     }
     for (const InstrumentKind kind : {InstrumentKind::Kick, InstrumentKind::Snare, InstrumentKind::Hat,
                                       InstrumentKind::Bass, InstrumentKind::Pad, song.arpeggio, InstrumentKind::Lead}) {
-        XmInstrument inst = MakeInstrument(kind, song.bpm);
+        TXmInstrument inst = MakeInstrument(kind, song.bpm);
         for (int16_t& v : inst.sample.data) v = static_cast<int16_t>(std::clamp(RoundHalfEven(v * gain), -32768, 32767));
         m.instruments.push_back(std::move(inst));
     }

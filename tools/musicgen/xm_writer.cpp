@@ -13,7 +13,7 @@ constexpr uint32_t kInstrumentHeaderSize = 263;
 constexpr uint32_t kSampleHeaderSize = 40;
 constexpr size_t kEnvelopePoints = 12;
 
-class ByteWriter {
+class TByteWriter {
 public:
     void U8(uint32_t v) { m_bytes.push_back(static_cast<uint8_t>(v & 0xFF)); }
     void U16(uint32_t v)
@@ -38,10 +38,10 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-std::vector<uint8_t> PackPattern(const XmPattern& p)
+std::vector<uint8_t> PackPattern(const TXmPattern& p)
 {
     std::vector<uint8_t> out;
-    for (const XmCell& c : p.cells) {
+    for (const TXmCell& c : p.cells) {
         // The high bit marks a packed cell; the low five bits say which fields follow.
         uint8_t flags = 0x80;
         if (c.note != 0) flags |= 0x01;
@@ -59,16 +59,16 @@ std::vector<uint8_t> PackPattern(const XmPattern& p)
     return out;
 }
 
-void WriteEnvelope(ByteWriter& w, const std::vector<XmEnvelopePoint>& points)
+void WriteEnvelope(TByteWriter& w, const std::vector<TXmEnvelopePoint>& points)
 {
     for (size_t i = 0; i < kEnvelopePoints; ++i) {
-        const XmEnvelopePoint p = i < points.size() ? points[i] : XmEnvelopePoint{};
+        const TXmEnvelopePoint p = i < points.size() ? points[i] : TXmEnvelopePoint{};
         w.U16(p.tick);
         w.U16(p.value);
     }
 }
 
-void WriteInstrument(ByteWriter& w, const XmInstrument& inst)
+void WriteInstrument(TByteWriter& w, const TXmInstrument& inst)
 {
     const size_t points = std::min(inst.volumeEnvelope.size(), kEnvelopePoints);
     w.U32(kInstrumentHeaderSize);
@@ -97,7 +97,7 @@ void WriteInstrument(ByteWriter& w, const XmInstrument& inst)
     w.U16(inst.fadeout);
     w.Zeros(22);
 
-    const XmSample& s = inst.sample;
+    const TXmSample& s = inst.sample;
     const auto length = static_cast<uint32_t>(s.data.size());
     const uint32_t loopStart = std::min(s.loopStart, length);
     const uint32_t loopLength = std::min(s.loopLength, length - loopStart);
@@ -113,7 +113,7 @@ void WriteInstrument(ByteWriter& w, const XmInstrument& inst)
     w.Text(s.name, 22);
 }
 
-void WriteSampleData(ByteWriter& w, const XmSample& s)
+void WriteSampleData(TByteWriter& w, const TXmSample& s)
 {
     // NOTE: the format stores each sample as the difference from the one before, wrapped
     // to 16 bits; the difference is taken on the unsigned bit patterns and cut to 16 bits.
@@ -127,17 +127,17 @@ void WriteSampleData(ByteWriter& w, const XmSample& s)
 
 } // namespace
 
-XmPattern::XmPattern(int rowCount, int channelCount)
+TXmPattern::TXmPattern(int rowCount, int channelCount)
     : rows(rowCount), channels(channelCount), cells(static_cast<size_t>(rowCount) * static_cast<size_t>(channelCount))
 {
 }
 
-XmCell& XmPattern::At(int row, int channel)
+TXmCell& TXmPattern::At(int row, int channel)
 {
     return cells.at(static_cast<size_t>(row) * static_cast<size_t>(channels) + static_cast<size_t>(channel));
 }
 
-const XmCell& XmPattern::At(int row, int channel) const
+const TXmCell& TXmPattern::At(int row, int channel) const
 {
     return cells.at(static_cast<size_t>(row) * static_cast<size_t>(channels) + static_cast<size_t>(channel));
 }
@@ -148,9 +148,9 @@ uint8_t XmNote(int midiNote)
     return note >= 1 && note <= 96 ? static_cast<uint8_t>(note) : 0;
 }
 
-std::vector<uint8_t> EncodeXm(const XmModule& m)
+std::vector<uint8_t> EncodeXm(const TXmModule& m)
 {
-    ByteWriter w;
+    TByteWriter w;
     w.Text("Extended Module: ", 17);
     w.Text(m.name, 20);
     w.U8(0x1A);
@@ -168,7 +168,7 @@ std::vector<uint8_t> EncodeXm(const XmModule& m)
     w.U16(static_cast<uint32_t>(m.bpm));
     for (size_t i = 0; i < 256; ++i) w.U8(i < orders ? m.order[i] : 0);
 
-    for (const XmPattern& p : m.patterns) {
+    for (const TXmPattern& p : m.patterns) {
         const std::vector<uint8_t> packed = PackPattern(p);
         w.U32(kPatternHeaderSize);
         w.U8(0); // packing type
@@ -176,7 +176,7 @@ std::vector<uint8_t> EncodeXm(const XmModule& m)
         w.U16(static_cast<uint32_t>(packed.size()));
         w.Bytes().insert(w.Bytes().end(), packed.begin(), packed.end());
     }
-    for (const XmInstrument& inst : m.instruments) {
+    for (const TXmInstrument& inst : m.instruments) {
         WriteInstrument(w, inst);
         WriteSampleData(w, inst.sample);
     }

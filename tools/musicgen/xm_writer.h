@@ -12,7 +12,7 @@ namespace glint::music {
 inline constexpr uint8_t kKeyOff = 97;     // the note value that releases a note
 inline constexpr int kMiddleCNote = 49;    // C-4, the note a sample plays at its base rate
 
-struct XmSample {
+struct TXmSample {
     std::string name;
     std::vector<int16_t> data;
     uint32_t loopStart = 0;  // in samples
@@ -23,15 +23,15 @@ struct XmSample {
     int8_t relativeNote = 0; // semitones added to every note
 };
 
-struct XmEnvelopePoint {
+struct TXmEnvelopePoint {
     uint16_t tick = 0;
     uint16_t value = 0; // 0..64
 };
 
-struct XmInstrument {
+struct TXmInstrument {
     std::string name;
-    XmSample sample;
-    std::vector<XmEnvelopePoint> volumeEnvelope; // up to 12 points; empty = none
+    TXmSample sample;
+    std::vector<TXmEnvelopePoint> volumeEnvelope; // up to 12 points; empty = none
     int sustainPoint = -1;                       // index of the point held until key-off
     uint16_t fadeout = 0;                        // volume lost per tick after key-off
     uint8_t vibratoType = 0;
@@ -40,7 +40,7 @@ struct XmInstrument {
     uint8_t vibratoRate = 0;
 };
 
-struct XmCell {
+struct TXmCell {
     uint8_t note = 0;       // 1..96 (1 = C-0), kKeyOff, 0 = none
     uint8_t instrument = 0; // 1-based, 0 = none
     uint8_t volume = 0;     // volume column: 0x10 + 0..64 sets the volume, 0 = none
@@ -49,30 +49,30 @@ struct XmCell {
     bool Empty() const { return note == 0 && instrument == 0 && volume == 0 && effect == 0 && param == 0; }
 };
 
-struct XmPattern {
+struct TXmPattern {
     int rows = 64;
     int channels = 0;
-    std::vector<XmCell> cells; // rows * channels, row by row
+    std::vector<TXmCell> cells; // rows * channels, row by row
 
-    XmPattern(int rowCount, int channelCount);
-    XmCell& At(int row, int channel);
-    const XmCell& At(int row, int channel) const;
+    TXmPattern(int rowCount, int channelCount);
+    TXmCell& At(int row, int channel);
+    const TXmCell& At(int row, int channel) const;
 };
 
-struct XmModule {
+struct TXmModule {
     std::string name;
     int channels = 8;
     int speed = 6;  // ticks per row
     int bpm = 125;  // a tick lasts 2.5 / bpm seconds
     std::vector<uint8_t> order;
     int restart = 0; // the order position the song loops back to
-    std::vector<XmPattern> patterns;
-    std::vector<XmInstrument> instruments;
+    std::vector<TXmPattern> patterns;
+    std::vector<TXmInstrument> instruments;
 };
 
 // The whole file; names are cut to their field widths, samples delta-encoded as the format
 // stores them.
-std::vector<uint8_t> EncodeXm(const XmModule& module);
+std::vector<uint8_t> EncodeXm(const TXmModule& module);
 
 // XM note of a MIDI note number (60 = middle C = C-4); 0 outside the format's range.
 uint8_t XmNote(int midiNote);

@@ -24,7 +24,7 @@ double PeakOf(const std::vector<float>& samples)
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> EncodeAudio(std::vector<float> interleaved, const EncodeSettings& settings)
+std::optional<std::vector<uint8_t>> EncodeAudio(std::vector<float> interleaved, const TEncodeSettings& settings)
 {
     if (settings.format == AudioFormat::Wav) return EncodeWav(ToPcm16(interleaved), settings.channels, kSampleRate);
     const double limit = DbToGain(settings.peakLimitDb);

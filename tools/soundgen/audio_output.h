@@ -12,7 +12,7 @@ namespace glint::synth {
 
 enum class AudioFormat { Wav, Ogg };
 
-struct EncodeSettings {
+struct TEncodeSettings {
     AudioFormat format = AudioFormat::Wav;
     int channels = 1;
     double peakLimitDb = -3.0; // the decoded file never peaks above this
@@ -22,7 +22,7 @@ struct EncodeSettings {
 
 // WAV: the samples as they are (the caller has scaled them). Ogg: encoded, decoded and, when
 // the codec's ringing pushed the decoded peak over the limit, scaled down and encoded again.
-[[nodiscard]] std::optional<std::vector<uint8_t>> EncodeAudio(std::vector<float> interleaved, const EncodeSettings& settings);
+[[nodiscard]] std::optional<std::vector<uint8_t>> EncodeAudio(std::vector<float> interleaved, const TEncodeSettings& settings);
 
 // Writes the whole file; a failure is logged under the tag with the file's path.
 [[nodiscard]] bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string_view tag);

@@ -11,7 +11,7 @@
 
 namespace glint::synth {
 
-struct CueInfo {
+struct TCueInfo {
     std::string_view name;      // resource name, e.g. "sound_buttonclick"
     std::string_view file;      // file name in data/sounds
     AudioFormat format;
@@ -22,11 +22,11 @@ struct CueInfo {
     Signal (*render)(double length, uint32_t seed);
 };
 
-std::span<const CueInfo> AllCues();
-const CueInfo* FindCue(std::string_view name);
+std::span<const TCueInfo> AllCues();
+const TCueInfo* FindCue(std::string_view name);
 
 // The finished cue: rendered, cut to its length, faded in and out at the edges and scaled so
 // that its peak is the cue's peak.
-Signal RenderCue(const CueInfo& cue);
+Signal RenderCue(const TCueInfo& cue);
 
 } // namespace glint::synth

@@ -47,12 +47,12 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
 
-    std::vector<const synth::CueInfo*> cues;
+    std::vector<const synth::TCueInfo*> cues;
     if (only.empty()) {
-        for (const synth::CueInfo& cue : synth::AllCues()) cues.push_back(&cue);
+        for (const synth::TCueInfo& cue : synth::AllCues()) cues.push_back(&cue);
     } else {
         for (const std::string& name : only) {
-            const synth::CueInfo* cue = synth::FindCue(name);
+            const synth::TCueInfo* cue = synth::FindCue(name);
             if (cue == nullptr) {
                 LogError(kTag, "no cue named " + name);
                 return 1;
@@ -61,10 +61,10 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<assets::XmlElement> resources;
-    for (const synth::CueInfo* cue : cues) {
+    std::vector<assets::TXmlElement> resources;
+    for (const synth::TCueInfo* cue : cues) {
         const synth::Signal samples = synth::RenderCue(*cue);
-        const synth::EncodeSettings settings{.format = cue->format, .channels = 1, .peakLimitDb = kPeakCeilingDb,
+        const synth::TEncodeSettings settings{.format = cue->format, .channels = 1, .peakLimitDb = kPeakCeilingDb,
                                              .oggQuality = 0.4f, .serial = synth::SeedFromName(cue->name)};
         const auto bytes = synth::EncodeAudio(samples, settings);
         if (!bytes) {
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         if (!synth::WriteFileBytes(out / std::string(cue->file), *bytes, kTag)) return 1;
         std::printf("%-24s %5.2f s %7zu bytes  %s\n", std::string(cue->name).c_str(), cue->length, bytes->size(),
                     std::string(cue->file).c_str());
-        assets::XmlElement r = assets::ResourceElement(std::string(cue->name), "SoundResource",
+        assets::TXmlElement r = assets::ResourceElement(std::string(cue->name), "SoundResource",
                                                        dataPath + "\\" + std::string(cue->file));
         if (cue->maxPlaybacks > 1) r.Set("maxplaybacks", std::to_string(cue->maxPlaybacks));
         resources.push_back(std::move(r));

@@ -67,17 +67,17 @@ double ClampCutoff(double hz)
 }
 
 // Renders the voice into a fresh buffer of its own length; the callers place it.
-Signal RenderVoice(const Voice& v)
+Signal RenderVoice(const TVoice& v)
 {
     const double length = v.Length();
     const size_t count = SamplesOf(length);
     Signal out(count, 0.0f);
-    NoiseSource noise(v.seed);
+    TNoiseSource noise(v.seed);
     double phase = 0.0;
-    double phase2 = NoiseSource(v.seed ^ 0x9E3779B9u).NextUnit();
+    double phase2 = TNoiseSource(v.seed ^ 0x9E3779B9u).NextUnit();
     double modPhase = 0.0;
-    Biquad low;
-    Biquad high;
+    TBiquad low;
+    TBiquad high;
     const bool useLow = v.lowpass > 0.0;
     const bool useHigh = v.highpass > 0.0;
     if (useHigh) high.SetHighpass(ClampCutoff(v.highpass), v.resonance);
@@ -121,7 +121,7 @@ Signal RenderVoice(const Voice& v)
     return out;
 }
 
-struct Comb {
+struct TComb {
     std::vector<float> buffer;
     size_t index = 0;
     float store = 0.0f;
@@ -135,7 +135,7 @@ struct Comb {
     }
 };
 
-struct Allpass {
+struct TAllpass {
     std::vector<float> buffer;
     size_t index = 0;
     float Process(float x)
@@ -152,9 +152,9 @@ constexpr std::array<size_t, 8> kCombLengths{1116, 1188, 1277, 1356, 1422, 1491,
 constexpr std::array<size_t, 4> kAllpassLengths{556, 441, 341, 225};
 constexpr size_t kStereoSpread = 23;
 
-class ReverbChannel {
+class TReverbChannel {
 public:
-    explicit ReverbChannel(size_t spread)
+    explicit TReverbChannel(size_t spread)
     {
         for (size_t i = 0; i < kCombLengths.size(); ++i) m_combs[i].buffer.assign(kCombLengths[i] + spread, 0.0f);
         for (size_t i = 0; i < kAllpassLengths.size(); ++i) m_allpasses[i].buffer.assign(kAllpassLengths[i] + spread, 0.0f);
@@ -162,39 +162,39 @@ public:
     float Process(float x, float feedback, float damp)
     {
         float sum = 0.0f;
-        for (Comb& c : m_combs) sum += c.Process(x, feedback, damp);
-        for (Allpass& a : m_allpasses) sum = a.Process(sum);
+        for (TComb& c : m_combs) sum += c.Process(x, feedback, damp);
+        for (TAllpass& a : m_allpasses) sum = a.Process(sum);
         return sum;
     }
 
 private:
-    std::array<Comb, kCombLengths.size()> m_combs;
-    std::array<Allpass, kAllpassLengths.size()> m_allpasses;
+    std::array<TComb, kCombLengths.size()> m_combs;
+    std::array<TAllpass, kAllpassLengths.size()> m_allpasses;
 };
 
 constexpr float kReverbInputGain = 0.015f;
 constexpr float kReverbWetScale = 3.0f;
 
-float Feedback(const ReverbSettings& s)
+float Feedback(const TReverbSettings& s)
 {
     return static_cast<float>(std::clamp(s.room, 0.0, 1.0) * 0.28 + 0.7);
 }
 
-float Damp(const ReverbSettings& s)
+float Damp(const TReverbSettings& s)
 {
     return static_cast<float>(std::clamp(s.damping, 0.0, 1.0) * 0.4);
 }
 
 } // namespace
 
-NoiseSource::NoiseSource(uint32_t seed) : m_state(seed == 0 ? 0x6D2B79F5u : seed) {}
+TNoiseSource::TNoiseSource(uint32_t seed) : m_state(seed == 0 ? 0x6D2B79F5u : seed) {}
 
-float NoiseSource::NextBipolar()
+float TNoiseSource::NextBipolar()
 {
     return static_cast<float>(NextUnit() * 2.0 - 1.0);
 }
 
-double NoiseSource::NextUnit()
+double TNoiseSource::NextUnit()
 {
     m_state ^= m_state << 13;
     m_state ^= m_state >> 17;
@@ -202,7 +202,7 @@ double NoiseSource::NextUnit()
     return static_cast<double>(m_state) / 4294967296.0;
 }
 
-uint32_t NoiseSource::NextIndex(uint32_t count)
+uint32_t TNoiseSource::NextIndex(uint32_t count)
 {
     NextUnit();
     return count == 0 ? 0 : m_state % count;
@@ -228,7 +228,7 @@ double DbToGain(double db)
     return std::pow(10.0, db / 20.0);
 }
 
-double Envelope::Level(double t, double gate) const
+double TEnvelope::Level(double t, double gate) const
 {
     if (t < 0.0) return 0.0;
     auto held = [this](double u) {
@@ -243,12 +243,12 @@ double Envelope::Level(double t, double gate) const
     return held(gate) * (1.0 - u) * (1.0 - u);
 }
 
-void Render(const Voice& voice, Signal& out)
+void Render(const TVoice& voice, Signal& out)
 {
     MixInto(out, RenderVoice(voice), voice.start, 1.0);
 }
 
-void RenderStereo(const Voice& voice, Signal& left, Signal& right)
+void RenderStereo(const TVoice& voice, Signal& left, Signal& right)
 {
     const Signal mono = RenderVoice(voice);
     const double angle = (std::clamp(voice.pan, -1.0, 1.0) + 1.0) * std::numbers::pi / 4.0;
@@ -256,7 +256,7 @@ void RenderStereo(const Voice& voice, Signal& left, Signal& right)
     MixInto(right, mono, voice.start, std::sin(angle) * std::numbers::sqrt2);
 }
 
-void Biquad::Set(double b0, double b1, double b2, double a0, double a1, double a2)
+void TBiquad::Set(double b0, double b1, double b2, double a0, double a1, double a2)
 {
     m_b0 = b0 / a0;
     m_b1 = b1 / a0;
@@ -265,7 +265,7 @@ void Biquad::Set(double b0, double b1, double b2, double a0, double a1, double a
     m_a2 = a2 / a0;
 }
 
-void Biquad::SetLowpass(double hz, double q)
+void TBiquad::SetLowpass(double hz, double q)
 {
     const double w = kTwoPi * hz / kSampleRate;
     const double alpha = std::sin(w) / (2.0 * q);
@@ -273,7 +273,7 @@ void Biquad::SetLowpass(double hz, double q)
     Set((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-void Biquad::SetHighpass(double hz, double q)
+void TBiquad::SetHighpass(double hz, double q)
 {
     const double w = kTwoPi * hz / kSampleRate;
     const double alpha = std::sin(w) / (2.0 * q);
@@ -281,7 +281,7 @@ void Biquad::SetHighpass(double hz, double q)
     Set((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-void Biquad::SetBandpass(double hz, double q)
+void TBiquad::SetBandpass(double hz, double q)
 {
     const double w = kTwoPi * hz / kSampleRate;
     const double alpha = std::sin(w) / (2.0 * q);
@@ -289,7 +289,7 @@ void Biquad::SetBandpass(double hz, double q)
     Set(alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-float Biquad::Process(float x)
+float TBiquad::Process(float x)
 {
     const double y = m_b0 * x + m_b1 * m_x1 + m_b2 * m_x2 - m_a1 * m_y1 - m_a2 * m_y2;
     m_x2 = m_x1;
@@ -299,9 +299,9 @@ float Biquad::Process(float x)
     return static_cast<float>(y);
 }
 
-void ApplyReverb(Signal& mono, const ReverbSettings& settings)
+void ApplyReverb(Signal& mono, const TReverbSettings& settings)
 {
-    ReverbChannel channel(0);
+    TReverbChannel channel(0);
     const float feedback = Feedback(settings);
     const float damp = Damp(settings);
     const float wet = static_cast<float>(settings.wet) * kReverbWetScale;
@@ -312,10 +312,10 @@ void ApplyReverb(Signal& mono, const ReverbSettings& settings)
     }
 }
 
-void ApplyReverbStereo(Signal& left, Signal& right, const ReverbSettings& settings)
+void ApplyReverbStereo(Signal& left, Signal& right, const TReverbSettings& settings)
 {
-    ReverbChannel l(0);
-    ReverbChannel r(kStereoSpread);
+    TReverbChannel l(0);
+    TReverbChannel r(kStereoSpread);
     const float feedback = Feedback(settings);
     const float damp = Damp(settings);
     const float wet = static_cast<float>(settings.wet) * kReverbWetScale;

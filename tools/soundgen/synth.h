@@ -16,9 +16,9 @@ using Signal = std::vector<float>;
 
 // xorshift32; never the program's random generator, so that a render never depends on what
 // else ran before it.
-class NoiseSource {
+class TNoiseSource {
 public:
-    explicit NoiseSource(uint32_t seed);
+    explicit TNoiseSource(uint32_t seed);
     float NextBipolar(); // [-1, 1)
     double NextUnit();   // [0, 1)
     uint32_t NextIndex(uint32_t count); // 0 .. count - 1; 0 for a count of 0
@@ -38,7 +38,7 @@ enum class Wave { Sine, Triangle, Square, Saw, Noise };
 // Linear attack, exponential decay toward the sustain level (decay is the time constant),
 // and a release that reaches exactly zero after `release` seconds, so a voice never ends in
 // a step.
-struct Envelope {
+struct TEnvelope {
     double attack = 0.002; // s
     double decay = 0.1;    // s, time constant; 0 holds the full level
     double sustain = 0.0;  // level after the decay, 0..1
@@ -46,7 +46,7 @@ struct Envelope {
     double Level(double t, double gate) const;
 };
 
-struct Voice {
+struct TVoice {
     Wave wave = Wave::Sine;
     double start = 0.0;      // s into the signal
     double gate = 0.1;       // s until the release begins; the voice lasts gate + release
@@ -67,19 +67,19 @@ struct Voice {
     double resonance = 0.707;
     double detune = 0.0;     // cents of a second, detuned copy of the oscillator (0 = none)
     double pan = 0.0;        // -1 left .. 1 right, for stereo renders
-    Envelope env;
+    TEnvelope env;
     uint32_t seed = 1;       // noise and the detuned copy's phase
 
     double Length() const { return gate + env.release; }
 };
 
 // Adds the voice into the signal, growing it as needed.
-void Render(const Voice& voice, Signal& out);
+void Render(const TVoice& voice, Signal& out);
 // Adds the voice into two channels with a constant-power pan.
-void RenderStereo(const Voice& voice, Signal& left, Signal& right);
+void RenderStereo(const TVoice& voice, Signal& left, Signal& right);
 
 // RBJ biquad; the coefficients may change from sample to sample for sweeps.
-class Biquad {
+class TBiquad {
 public:
     void SetLowpass(double hz, double q);
     void SetHighpass(double hz, double q);
@@ -92,7 +92,7 @@ private:
     double m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
 };
 
-struct ReverbSettings {
+struct TReverbSettings {
     double room = 0.5;    // 0..1, the comb feedback
     double damping = 0.5; // 0..1, high-frequency loss per pass
     double wet = 0.2;
@@ -101,8 +101,8 @@ struct ReverbSettings {
 
 // A Schroeder reverb (parallel damped combs, then allpasses) processed in place; the signal
 // must already be long enough to hold the tail.
-void ApplyReverb(Signal& mono, const ReverbSettings& settings);
-void ApplyReverbStereo(Signal& left, Signal& right, const ReverbSettings& settings);
+void ApplyReverb(Signal& mono, const TReverbSettings& settings);
+void ApplyReverbStereo(Signal& left, Signal& right, const TReverbSettings& settings);
 
 // Adds `from` into `into` at an offset, growing `into` as needed.
 void MixInto(Signal& into, const Signal& from, double offsetSeconds, double gain);

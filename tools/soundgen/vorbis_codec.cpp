@@ -19,7 +19,7 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page)
 }
 
 // The libvorbis objects of one encode, released together whatever path leaves the encoder.
-struct Encoder {
+struct TEncoder {
     vorbis_info info{};
     vorbis_comment comment{};
     vorbis_dsp_state dsp{};
@@ -28,8 +28,8 @@ struct Encoder {
     bool dspReady = false;
     bool streamReady = false;
 
-    Encoder() { vorbis_info_init(&info); vorbis_comment_init(&comment); }
-    ~Encoder()
+    TEncoder() { vorbis_info_init(&info); vorbis_comment_init(&comment); }
+    ~TEncoder()
     {
         if (streamReady) ogg_stream_clear(&stream);
         if (dspReady) {
@@ -39,8 +39,8 @@ struct Encoder {
         vorbis_comment_clear(&comment);
         vorbis_info_clear(&info);
     }
-    Encoder(const Encoder&) = delete;
-    Encoder& operator=(const Encoder&) = delete;
+    TEncoder(const TEncoder&) = delete;
+    TEncoder& operator=(const TEncoder&) = delete;
 
     // Moves every finished packet into the stream and every full page into the output.
     void Drain(std::vector<uint8_t>& out, bool& ended)
@@ -61,14 +61,14 @@ struct Encoder {
     }
 };
 
-struct MemoryReader {
+struct TMemoryReader {
     const std::vector<uint8_t>* bytes;
     size_t position = 0;
 };
 
 size_t ReadMemory(void* target, size_t size, size_t count, void* source)
 {
-    auto* r = static_cast<MemoryReader*>(source);
+    auto* r = static_cast<TMemoryReader*>(source);
     if (size == 0) return 0;
     const size_t left = r->bytes->size() - r->position;
     const size_t items = std::min(count, left / size);
@@ -79,7 +79,7 @@ size_t ReadMemory(void* target, size_t size, size_t count, void* source)
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence)
 {
-    auto* r = static_cast<MemoryReader*>(source);
+    auto* r = static_cast<TMemoryReader*>(source);
     const auto size = static_cast<ogg_int64_t>(r->bytes->size());
     ogg_int64_t base = 0;
     if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(r->position);
@@ -92,7 +92,7 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
 
 long TellMemory(void* source)
 {
-    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+    return static_cast<long>(static_cast<TMemoryReader*>(source)->position);
 }
 
 } // namespace
@@ -101,7 +101,7 @@ std::optional<std::vector<uint8_t>> EncodeVorbis(const std::vector<float>& inter
                                                  int sampleRate, float quality, uint32_t serial)
 {
     if (channels < 1 || channels > 2 || sampleRate <= 0) return std::nullopt;
-    Encoder enc;
+    TEncoder enc;
     if (vorbis_encode_init_vbr(&enc.info, channels, sampleRate, quality) != 0) return std::nullopt;
     if (vorbis_analysis_init(&enc.dsp, &enc.info) != 0) return std::nullopt;
     vorbis_block_init(&enc.dsp, &enc.block);
@@ -145,13 +145,13 @@ std::optional<std::vector<uint8_t>> EncodeVorbis(const std::vector<float>& inter
     return out;
 }
 
-std::optional<DecodedAudio> DecodeVorbis(const std::vector<uint8_t>& bytes)
+std::optional<TDecodedAudio> DecodeVorbis(const std::vector<uint8_t>& bytes)
 {
-    MemoryReader reader{&bytes, 0};
+    TMemoryReader reader{&bytes, 0};
     const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     OggVorbis_File file;
     if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
-    DecodedAudio audio;
+    TDecodedAudio audio;
     const vorbis_info* info = ov_info(&file, -1);
     audio.channels = info->channels;
     audio.sampleRate = static_cast<int>(info->rate);

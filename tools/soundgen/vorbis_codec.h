@@ -8,7 +8,7 @@
 
 namespace glint::synth {
 
-struct DecodedAudio {
+struct TDecodedAudio {
     int channels = 0;
     int sampleRate = 0;
     std::vector<float> interleaved;
@@ -20,6 +20,6 @@ struct DecodedAudio {
                                                                int sampleRate, float quality, uint32_t serial);
 
 // Nothing when the bytes are not an Ogg Vorbis stream.
-[[nodiscard]] std::optional<DecodedAudio> DecodeVorbis(const std::vector<uint8_t>& bytes);
+[[nodiscard]] std::optional<TDecodedAudio> DecodeVorbis(const std::vector<uint8_t>& bytes);
 
 } // namespace glint::synth

@@ -134,7 +134,7 @@ protected:
         return lines;
     }
 
-    TempDir m_temp;
+    TTempDir m_temp;
     std::string m_output;
 };
 

@@ -34,8 +34,8 @@ TEST(ParseIntegerTest, DecimalAndHexadecimalForms)
 TEST(ParseFloatTest, PointWhateverTheLocale)
 {
     // A locale with a decimal comma must change neither the reading nor the writing.
-    test::CommaDecimalLocale comma;
-    ASSERT_TRUE(comma.Active()) << test::CommaDecimalLocale::kMissingHint;
+    test::TCommaDecimalLocale comma;
+    ASSERT_TRUE(comma.Active()) << test::TCommaDecimalLocale::kMissingHint;
     struct Case {
         const char* text;
         std::optional<double> value;

@@ -44,7 +44,7 @@ private:
     AudioHandle NextHandle();
     void Free(const char* what, AudioHandle handle);
 
-    TempDir m_dir;
+    TTempDir m_dir;
     TInterfaceCollection m_resources;
     AudioHandle m_next = 0;
 };

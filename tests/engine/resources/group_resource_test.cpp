@@ -119,7 +119,7 @@ TEST_F(GroupResourceTest, MemberOfTheWrongKindSelectsNothing)
 
 TEST_F(GroupResourceTest, EveryChildElementIsAMember)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<ISoundResource> sounds = Group<ISoundResource>(R"(<resource name="s" type="SoundGroupResource"><resources>
         <resource name="a" type="SoundResource" file="a.wav"/>
         text between <!-- and a comment -->

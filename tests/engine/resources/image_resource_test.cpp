@@ -47,7 +47,7 @@ TEST_P(ImageResourceTest, LoadsByFormat)
     if (c.format) xml += std::string(" format=\"") + c.format + "\"";
     xml += "/>";
 
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IImageResource> image = test::OwnedResource<IImageResource>(*owner, xml);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetWidth(), c.width);
@@ -161,7 +161,7 @@ TEST_F(ImageOnDemandTest, LoadsAtFirstUseAndAgainAfterUnload)
 
 TEST_F(ImageOnDemandTest, FailedLoadIsNotRepeatedUntilUnloaded)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IImageResource> image = test::OwnedResource<IImageResource>(
         *m_owner, R"(<resource name="pic" type="ImageResource" file="missing.png" format="png"/>)");
     EXPECT_FALSE(image->GetSurface());

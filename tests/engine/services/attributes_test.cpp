@@ -11,8 +11,8 @@ namespace {
 // Numbers in data are read and written with "." whatever the locale of the player.
 class GermanNumbers : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_comma.Active()) << test::CommaDecimalLocale::kMissingHint; }
-    test::CommaDecimalLocale m_comma;
+    void SetUp() override { ASSERT_TRUE(m_comma.Active()) << test::TCommaDecimalLocale::kMissingHint; }
+    test::TCommaDecimalLocale m_comma;
 };
 
 Ref<IHierStorage> Element(const char* xml) { return ParseStorage(xml); }

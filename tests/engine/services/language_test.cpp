@@ -80,7 +80,7 @@ TEST_F(LanguageTest, SelfReferringEntriesNeitherHangNorGrowWithoutBound)
 
 TEST_F(LanguageTest, MissingAndBrokenFiles)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     const std::string none = ToDataPath((m_temp.Path() / "none.lng").string());
     SetDefaultLanguageFile(none);
     EXPECT_FALSE(LoadLanguage(""));

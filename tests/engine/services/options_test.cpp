@@ -62,7 +62,7 @@ TEST_F(OptionsTest, BrokenFileIsSetAsideAndTheFirstSaveStartsAfresh)
 {
     m_temp.Write("TolvaGames/glintmarsh/options.dat", "this is not cipher text\r\n");
     Restart();
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(GetOption("ShowHints"), ""); // loads as an empty store
     EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/options.dat.bad"), "this is not cipher text\r\n");
     EXPECT_TRUE(log.Contains("options.dat.bad"));
@@ -78,7 +78,7 @@ TEST_F(OptionsTest, OptionsThatCannotBeReadAreKeptAndNotSavedOver)
     const std::string saved = m_temp.Read("TolvaGames/glintmarsh/options.dat");
     Restart();
     SetFileFaultHook([](TFileCall call) { return call == TFileCall::Read ? EIO : 0; });
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(GetOption("ShowHints"), "");
     EXPECT_FALSE(SetOption("ShowHints", "yes"));
     EXPECT_EQ(GetOption("ShowHints"), "yes") << "the run keeps its own choice";
@@ -94,13 +94,13 @@ TEST_F(OptionsTest, FailedWriteIsReported)
 {
     // A folder where the file should be makes every write fail.
     std::filesystem::create_directories(UserFolder() + "options.dat/blocker");
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_FALSE(SetOption("ShowHints", "no"));
 }
 
 TEST_F(OptionsTest, NamesThatAreNotXmlNamesAreRefused)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     for (const char* name : {"", "1st", "with space", "a<b", "xmlThing"}) EXPECT_FALSE(SetOption(name, "v")) << name;
     ASSERT_TRUE(SetOption("ok_name-1.x", "v"));
     EXPECT_EQ(Deciphered(), "<options><ok_name-1.x>v</ok_name-1.x></options>");
@@ -113,7 +113,7 @@ TEST_F(OptionsTest, UserFolderIsPrivateAndFilesStayInside)
     EXPECT_EQ(ReadUserFile("notes.txt"), "a\r\nb\r\nc\r\n");
     const auto perms = std::filesystem::status(UserFolder()).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_FALSE(WriteUserFile("x", "../escape.txt"));
     EXPECT_FALSE(WriteUserFile("x", "/tmp/escape.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_temp.Path() / "TolvaGames/escape.txt"));
@@ -127,7 +127,7 @@ TEST_F(OptionsTest, AfterStartUpTheProgramWritesOnlyIntoItsOwnAndThePlayersFolde
     const auto oldFolder = std::filesystem::current_path();
     StartEngineRoutines();
     std::filesystem::current_path(oldFolder);
-    test::LogCapture log;
+    test::TLogCapture log;
     const std::string outside = (m_temp.Path() / "outside.xml").string();
     Ref<IHierStorage> storage = ParseStorage("<a/>");
     EXPECT_THROW(WriteStorageSpec(storage.Get(), "file=" + outside), TEngineError);
@@ -144,7 +144,7 @@ protected:
         SetLogClock([] { return TLocalDateTime{2024, 3, 1, 9, 5, 3, 7}; });
     }
     ~StatLogTest() override { SetLogClock(nullptr); }
-    test::LogCapture m_log;
+    test::TLogCapture m_log;
 };
 
 TEST_F(StatLogTest, LineFormatAndSessionNumbers)

@@ -59,7 +59,7 @@ class PersistTest : public ::testing::Test {
 protected:
     TScopedTypeKey m_key = TScopedTypeKey::Of<Widgetish>("Widgetish");
     TScopedTypeKey m_collectionKey = TScopedTypeKey::Of<Widgets>("Widgets");
-    test::TempDir m_temp;
+    test::TTempDir m_temp;
 
     Ref<IHierStorage> NewElement(const char* tag) { return Query<IHierStorage>(NewStorage(tag)); }
     std::string Xml(IHierStorage* e) { return e->GetXML(); }

@@ -38,7 +38,7 @@ protected:
     // The user data folder as a native path with a trailing "/".
     std::string UserFolder() const { return m_temp.Path().string() + "/TolvaGames/glintmarsh/"; }
 
-    TempDir m_temp;
+    TTempDir m_temp;
 
 private:
     std::string m_oldXdg;

@@ -107,7 +107,7 @@ TEST_F(UserStoreTest, LoadTellsMissingEmptyLoadedAndBroken)
     };
     for (const Case& c : broken) {
         m_temp.Write("TolvaGames/glintmarsh/broken.dat", c.bytes);
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_EQ(LoadUserStore("broken.dat", kKey).status, TStoreStatus::Broken) << c.name;
         EXPECT_TRUE(log.Contains("broken.dat.bad")) << c.name;
         EXPECT_EQ(m_temp.Read("TolvaGames/glintmarsh/broken.dat.bad"), c.bytes) << c.name;
@@ -122,7 +122,7 @@ TEST_F(UserStoreTest, EveryBrokenCopyIsKeptAside)
     for (const char* bytes : copies) {
         NewRun();
         m_temp.Write("TolvaGames/glintmarsh/store.dat", bytes);
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_EQ(LoadUserStore("store.dat", kKey).status, TStoreStatus::Broken);
         Save("<fresh/>");
     }
@@ -163,7 +163,7 @@ TEST_F(UserStoreTest, FilesThatCannotBeReadAreLeftAloneAndNotSavedOver)
         const auto size = fs::is_regular_file(fs::symlink_status(file)) ? fs::file_size(file) : 0;
         if (c.error != 0) SetFileFaultHook([&c](TFileCall call) { return call == c.failingCall ? c.error : 0; });
 
-        test::LogCapture log;
+        test::TLogCapture log;
         {
             test::FifoRescuer rescuer(file);
             EXPECT_EQ(LoadUserStore("store.dat", kKey).status, TStoreStatus::Unreadable);
@@ -204,7 +204,7 @@ TEST_F(UserStoreTest, EachWriterFailureKeepsTheOldFileAndReportsItself)
         Save("<store gen=\"0\"/>");
         int calls = 0;
         SetFileFaultHook([&](TFileCall call) { return call == c.call && ++calls == c.failingCall ? c.error : 0; });
-        test::LogCapture log;
+        test::TLogCapture log;
         for (int gen = 1; gen <= c.failingCall; ++gen) {
             const bool saved = SaveUserStore("store.dat", kKey, "<store gen=\"" + std::to_string(gen) + "\"/>");
             EXPECT_EQ(saved, gen < c.failingCall) << gen;
@@ -222,7 +222,7 @@ TEST_F(UserStoreTest, ProgramFolderFileIsNeverSetAsideNorHoldsBackThePlayersFile
 {
     m_temp.Write("app/highscores.dat", "not cipher text");
     SetAppPath((m_temp.Path() / "app").string());
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(LoadProgramStore("highscores.dat", kKey).status, TStoreStatus::Broken);
     EXPECT_EQ(m_temp.Read("app/highscores.dat"), "not cipher text");
     EXPECT_FALSE(fs::exists(m_temp.Path() / "app/highscores.dat.bad"));
@@ -239,7 +239,7 @@ TEST_F(UserStoreTest, NamesThatLeaveTheFolderAreRefused)
     const char* const refused[] = {
         "{\\..\\..\\}x", "..\\x", "a/../../x", "a\\..", "/tmp/x", "\\x", "",
     };
-    test::LogCapture log;
+    test::TLogCapture log;
     for (const char* name : refused) {
         EXPECT_FALSE(SaveUserStore(name, kKey, "<a/>")) << name;
         EXPECT_EQ(LoadUserStore(name, kKey).status, TStoreStatus::Unreadable) << name;
@@ -333,7 +333,7 @@ TEST_F(UserStoreTest, TheMissingFolderChainIsMadeOwnerOnly)
         NewRun();
         ScopedEnv homeVar("HOME", home.c_str());
         ScopedEnv xdgVar("XDG_DATA_HOME", c.xdg);
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_EQ(GetUserDataPath(), ToDataPath((home / ".local/share/TolvaGames/glintmarsh").string()) + "\\");
         EXPECT_EQ(log.Lines().size(), c.xdg ? 1u : 0u);
         for (const char* folder : {".local", ".local/share", ".local/share/TolvaGames", ".local/share/TolvaGames/glintmarsh"})
@@ -355,7 +355,7 @@ TEST_F(UserStoreTest, ANamedFolderIsTheGamesOwnFolder)
     EXPECT_TRUE(fs::exists(own / "options.dat"));
     EXPECT_FALSE(fs::exists(m_temp.Path() / "TolvaGames" / "glintmarsh" / "options.dat"));
 
-    test::LogCapture log;
+    test::TLogCapture log;
     SetUserDataFolder("relative/files");
     EXPECT_EQ(GetUserDataPath(), "");
     EXPECT_TRUE(log.Contains("not an absolute path"));
@@ -393,7 +393,7 @@ TEST_F(UserStoreTest, WithoutItsOwnFolderTheGameWritesNothing)
         NewRun();
         ScopedEnv xdg("XDG_DATA_HOME", c.prepare().c_str());
         const std::size_t before = Entries(m_temp.Path());
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_EQ(GetUserDataPath(), "");
         EXPECT_EQ(LoadUserStore("options.dat", kKey).status, TStoreStatus::Unreadable);
         EXPECT_FALSE(SaveUserStore("options.dat", kKey, "<options/>"));
@@ -433,7 +433,7 @@ TEST_F(UserStoreTest, AppendingNeverFollowsALinkNorWaitsOnAFifo)
     fs::create_symlink(target, File("linked.txt"));
     ASSERT_EQ(::mkfifo(File("fifo.txt").c_str(), 0600), 0);
     m_temp.Write("TolvaGames/glintmarsh/outside.txt", "");
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_FALSE(AppendUserLine("linked.txt", "line"));
     {
         test::FifoRescuer rescuer(File("fifo.txt"));

@@ -51,7 +51,7 @@ protected:
     }
     const fs::path& Dir() const { return m_dir.Path(); }
 
-    test::TempDir m_dir;
+    test::TTempDir m_dir;
     fs::path m_previous;
 };
 
@@ -217,7 +217,7 @@ TEST_F(DataPathTest, DamagedArchivesGiveNothing)
         const std::string archive = std::string(c.name) + ".kdt";
         Zip(archive, c.members);
         if (c.truncateTo != 0) fs::resize_file(Dir() / archive, c.truncateTo);
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_EQ(OpenDataStream(std::string(c.name) + "/m.txt", true), nullptr);
         EXPECT_TRUE(log.Contains(c.logged)) << (log.Lines().empty() ? "" : log.Lines().front());
     }
@@ -233,14 +233,14 @@ TEST_F(DataPathTest, CorruptDeflatedMemberGivesNothing)
     file.seekp(200);
     file.write("\xff\x00\xff\x00\xff\x00\xff\x00", 8);
     file.close();
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(ReadDataFile("bad/m.txt"), "");
     EXPECT_FALSE(log.Lines().empty());
 }
 
 TEST(BufferedFileStreamTest, ReadsAcrossItsBufferAndSeeksAnywhere)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     std::string bytes;
     for (int i = 0; i < 2500; ++i) bytes += static_cast<char>(i * 31 % 251);
     const fs::path file = dir.Write("f.bin", bytes);
@@ -274,7 +274,7 @@ TEST(BufferedFileStreamTest, ReadsAcrossItsBufferAndSeeksAnywhere)
 
 TEST(FileStreamTest, OnlyRegularFilesOpenForReading)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     dir.Write("sub/f.txt", "f");
     EXPECT_NE(TFileStream::OpenForReading((dir.Path() / "sub/f.txt").string()), nullptr);
     EXPECT_EQ(TFileStream::OpenForReading((dir.Path() / "sub").string()), nullptr);

@@ -14,14 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Under(const test::TempDir& dir, const std::string& relative)
+std::string Under(const test::TTempDir& dir, const std::string& relative)
 {
     return ToDataPath((dir.Path() / relative).string());
 }
 
 TEST(FileSystemTest, ResolvesEachComponentExactlyThenWithoutCase)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     dir.Write("Alpha/beta/Gamma.txt", "");
     dir.Write("Alpha/Beta/other.txt", "");
     const std::string root = dir.Path().string();
@@ -45,7 +45,7 @@ TEST(FileSystemTest, ResolvesEachComponentExactlyThenWithoutCase)
 
 TEST(FileSystemTest, CreateFolderChainMakesMissingParentsOnly)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     dir.Write("Existing/keep.txt", "");
     EXPECT_TRUE(CreateFolderChain(Under(dir, "existing\\new\\deeper\\")));
     EXPECT_TRUE(fs::is_directory(dir.Path() / "Existing/new/deeper"));
@@ -53,7 +53,7 @@ TEST(FileSystemTest, CreateFolderChainMakesMissingParentsOnly)
     EXPECT_TRUE(CreateFolderChain(Under(dir, "Existing")));
     EXPECT_TRUE(CreateFolderChain("/"));
 
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_FALSE(CreateFolderChain(Under(dir, "Existing/keep.txt/sub")));
     EXPECT_TRUE(log.Contains("keep.txt"));
     EXPECT_THROW(CreateFolderChain(""), TEngineError);
@@ -61,7 +61,7 @@ TEST(FileSystemTest, CreateFolderChainMakesMissingParentsOnly)
 
 TEST(FileSystemTest, AtomicWriteReplacesTheWholeFileAndKeepsItsMode)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     const fs::path file = dir.Write("saves/state.dat", "old state");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(WriteFileAtomically(Under(dir, "SAVES\\state.dat"), "new state"));
@@ -78,7 +78,7 @@ TEST(FileSystemTest, AtomicWriteReplacesTheWholeFileAndKeepsItsMode)
 // The write must fail in ways that also stop root, who ignores permissions.
 TEST(FileSystemTest, FailedAtomicWriteLeavesTheOldFile)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     dir.Write("blocker", "a file where a folder should be");
     dir.Write("target/keep.dat", "precious");
     fs::create_directories(dir.Path() / "target/occupied.dat");
@@ -87,7 +87,7 @@ TEST(FileSystemTest, FailedAtomicWriteLeavesTheOldFile)
     };
     const Case cases[] = {{"blocker/state.dat"}, {"target/occupied.dat"}, {"target/"}};
     for (const Case& c : cases) {
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_FALSE(WriteFileAtomically(Under(dir, c.path), "new")) << c.path;
         EXPECT_FALSE(log.Lines().empty()) << c.path;
     }
@@ -100,7 +100,7 @@ TEST(FileSystemTest, FailedAtomicWriteLeavesTheOldFile)
 
 TEST(FileSystemTest, ReadRegularFileTakesOnlyRegularFilesUpToTheBound)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     dir.Write("eight.txt", "12345678");
     dir.Write("empty.txt", "");
     fs::create_directory(dir.Path() / "folder");
@@ -127,7 +127,7 @@ TEST(FileSystemTest, ReadRegularFileTakesOnlyRegularFilesUpToTheBound)
 
 TEST(FileSystemTest, WritesStayInsideTheWritableFolders)
 {
-    test::TempDir dir;
+    test::TTempDir dir;
     fs::create_directories(dir.Path() / "game");
     fs::create_directories(dir.Path() / "elsewhere");
     fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "game" / "link");
@@ -143,7 +143,7 @@ TEST(FileSystemTest, WritesStayInsideTheWritableFolders)
         {"gamex/e.xml", false},     // a name that only begins like the folder
         {"elsewhere/f.xml", false},
     };
-    test::LogCapture log;
+    test::TLogCapture log;
     for (const Case& c : cases) {
         const std::string path = (dir.Path() / c.relative).string();
         EXPECT_EQ(IsWritableLocation(path), c.allowed) << c.relative;

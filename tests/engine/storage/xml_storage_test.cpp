@@ -43,7 +43,7 @@ protected:
         FreeCachedReader();
         fs::current_path(m_previous);
     }
-    test::TempDir m_dir;
+    test::TTempDir m_dir;
     fs::path m_previous;
 };
 
@@ -67,7 +67,7 @@ TEST(XmlStorageTest, AttributesByNameAndIndex)
     s->SetAttribute("bad", "\xC3\x28"); // not well-formed UTF-8
     EXPECT_EQ(Root(s)->SaveToText(), R"(<r a="42" b="second" new="added" bad=""/>)");
 
-    test::LogCapture log;
+    test::TLogCapture log;
     s->SetAttribute("two words", "x");
     s->SetAttribute("", "x");
     EXPECT_EQ(s->AddChild("1st"), nullptr);
@@ -181,7 +181,7 @@ TEST(XmlStorageTest, ContentIsTheTextOrTheInnerXml)
     EXPECT_EQ(Root(s)->SaveToText(), R"(<r><slot><w type="x"><inner/></w></slot><plain>just a text</plain></r>)");
     EXPECT_EQ(Text(s->GetChildContent("slot")), R"(<w type="x"><inner/></w>)");
     EXPECT_EQ(s->GetChildContent("absent"), TVariant());
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_THROW(s->SetContent("<unclosed>"), TEngineError);
 }
 
@@ -223,7 +223,7 @@ TEST(XmlStorageTest, NewStorageSavesWithoutDeclarationAndLoadsBack)
     Ref<IHierStorage> again = ParseStorage(text);
     EXPECT_EQ(Text(again->GetChildText("Player")), "Zoë");
 
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(NewStorage("not valid"), nullptr);
 }
 
@@ -292,13 +292,13 @@ TEST(XmlStorageTest, RejectedTextsRaiseOrReportFalseAndChangeNothing)
     Ref<IHierStorage> kept = Parse("<kept/>");
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text.substr(0, 40));
-        test::LogCapture log;
+        test::TLogCapture log;
         EXPECT_THROW(ParseStorage(text), TEngineError);
         EXPECT_FALSE(Root(kept)->LoadFromText(text));
         EXPECT_EQ(kept->GetName(), "kept");
         EXPECT_FALSE(log.Lines().empty());
     }
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_FALSE(Root(kept)->LoadFromText("")) << "a text without an element cannot be bound";
     EXPECT_EQ(kept->GetName(), "kept");
 }
@@ -398,7 +398,7 @@ TEST_F(StorageFileTest, FallBackFilesThatFailTakeTheirFailurePaths)
     m_dir.Write("broken.xml", "<broken");
     m_dir.Write("self.xml", R"(<self _outstorage="file=self.xml" a="1"/>)");
     Ref<IHierStorage> s = Parse(R"(<r><bad _outstorage="file=broken.xml"/><missing _outstorage="file=nope.xml" a="x"/></r>)");
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_THROW(s->GetChild("bad", 0), TEngineError);
     EXPECT_EQ(Text(s->GetChild("missing", 0)->GetAttribute("b", "d")), "d");
 
@@ -457,7 +457,7 @@ TEST_F(StorageFileTest, StorageSpecFailurePaths)
 
     // Enciphered text that is not XML raises.
     m_dir.Write("notxml.dat", TCipher_Xtea("abc").Code("<a><b></a>", TCipher::kEncipher, TCipher::kHexFormat));
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_THROW(OpenStorageSpec("file=notxml.dat\\cryptkey=abc"), TEngineError);
 
     Ref<IHierStorage> s = Parse("<x/>");
@@ -475,7 +475,7 @@ TEST_F(StorageFileTest, LoadsFilesThroughDataPaths)
     ASSERT_TRUE(s);
     EXPECT_EQ(Text(s->GetAttribute("name", "")), "g");
 
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(LoadStorageFile("data/ini/none.xml"), nullptr);
     m_dir.Write("bad.xml", "<a>");
     EXPECT_EQ(LoadStorageFile("bad.xml"), nullptr);
@@ -491,7 +491,7 @@ TEST_F(StorageFileTest, SaveToFileReplacesTheFileWhole)
     EXPECT_TRUE(Root(s)->SaveToFile("res:PACK\\state.xml")) << "a program resource is not written";
 
     m_dir.Write("blocker", "");
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_THROW(Root(s)->SaveToFile("blocker/state.xml"), TEngineError);
 }
 
@@ -509,7 +509,7 @@ TEST_F(StorageFileTest, InterruptedSaveKeepsTheOldFile)
     rlimit limited = previous;
     limited.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    test::LogCapture log;
+    test::TLogCapture log;
     bool raised = false;
     try {
         (void)Root(s)->SaveToFile("state.xml");
@@ -544,7 +544,7 @@ TEST(XmlNameTest, OneRuleForElementsAttributesAndOptions)
     for (const auto& c : cases) EXPECT_EQ(IsXmlName(c.name), c.valid) << c.name;
     // The storage writes by the same rule.
     Ref<IHierStorage> s = Parse("<r/>");
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(s->AddChild("xmlThing"), nullptr);
     EXPECT_TRUE(s->AddChild("thing"));
     EXPECT_EQ(log.Lines().size(), 1u);

@@ -23,7 +23,7 @@ using blend::TBlendPath;
 using blend::TSampleArgs;
 using blend::SampleFunction;
 using blend::TSampleKernels;
-using blend::SamplePosition;
+using blend::TSamplePosition;
 using test::RandomPixel;
 using test::RandomSurface;
 
@@ -105,7 +105,7 @@ struct RowResults {
     std::vector<uint32_t> expected, actual;
 };
 RowResults SampleBoth(TBlendPath path, const Kind& kind, const std::vector<uint32_t>& original, int offset, int length,
-                      const SamplePosition& at, const TSampleArgs& args)
+                      const TSamplePosition& at, const TSampleArgs& args)
 {
     RowResults r{original, original};
     (blend::scalar::SampleTable().*kind.row)(r.expected.data() + offset, length, at, args);
@@ -128,7 +128,7 @@ TEST_P(SamplePathTest, RowsMatchTheScalarReference)
             Source source(rng, size.width, size.height, size.width + (layout == 1 ? 3 : 0), layout == 2);
             for (int length : kLengths) {
                 for (int round = 0; round < 12; ++round) {
-                    SamplePosition at;
+                    TSamplePosition at;
                     at.du = RandomStep(rng);
                     at.dv = round % 4 == 0 ? 0 : RandomStep(rng);
                     const int aim = length > 0 ? static_cast<int>(rng() % static_cast<unsigned>(length)) : 0;
@@ -174,7 +174,7 @@ TEST_P(SamplePathTest, EveryFractionOfOneStep)
             args.destHasAlpha = destAlpha;
             for (int64_t across : {int64_t{0}, int64_t{1}, int64_t{32767}, int64_t{32768}, int64_t{65535}}) {
                 for (bool alongU : {true, false}) {
-                    const SamplePosition at = alongU ? SamplePosition{0, across, 1, 0} : SamplePosition{across, 0, 0, 1};
+                    const TSamplePosition at = alongU ? TSamplePosition{0, across, 1, 0} : TSamplePosition{across, 0, 0, 1};
                     std::vector<uint32_t> expected(65536, RandomPixel(rng));
                     std::vector<uint32_t> actual = expected;
                     reference.smooth(expected.data(), 65536, at, args);
@@ -198,7 +198,7 @@ TEST_P(SamplePathTest, LargeSourcesIndexCorrectly)
     for (const Size size : {Size{20000, 2}, Size{2, 20000}, Size{32767, 1}, Size{1, 32767}, Size{32768, 1}}) {
         Source source(rng, size.width, size.height, size.width, false);
         for (int round = 0; round < 20; ++round) {
-            SamplePosition at;
+            TSamplePosition at;
             at.du = Uniform(rng, -64 * kOne, 64 * kOne);
             at.dv = Uniform(rng, -64 * kOne, 64 * kOne);
             at.u = AimedStart(rng, at.du, 40, size.width);
@@ -356,7 +356,7 @@ TEST(SampleSpanTest, SpansOfRowsThatMeetTheSourceMidway)
     // In pixels: u = -3.5, -2.5, ... with v inside a 2 x 2 source; pixels 4 and 5 have
     // 0 <= u < 2, and pixel 3 too when the span starts at -1.
     struct Case {
-        SamplePosition at;
+        TSamplePosition at;
         int count;
         int64_t lowest;
         int first, last;

@@ -39,7 +39,7 @@ TEST(SurfaceTest, SetSizeRefusesImpossibleSizes)
                    {8192, 8192}, {16384, 2049}}; // over the pixel limit, within the side limit
     for (const Case& c : cases) {
         Ref<TSurface> s = MakeSurface(2, 2, false, 7);
-        test::LogCapture log;
+        test::TLogCapture log;
         s->SetSize(c.w, c.h);
         EXPECT_EQ(s->GetWidth(), 0) << c.w << "x" << c.h;
         EXPECT_EQ(s->GetHeight(), 0) << c.w << "x" << c.h;

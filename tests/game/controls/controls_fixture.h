@@ -186,7 +186,7 @@ protected:
     {
     }
 
-    LogCapture log;
+    TLogCapture log;
 };
 
 using Names = std::vector<std::string>;

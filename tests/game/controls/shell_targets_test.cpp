@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 TEST(ShellTargetsTest, OnlyWebAddressesOpen)
 {
-    LogCapture log;
+    TLogCapture log;
     struct Case {
         const char* address;
         bool opens;
@@ -72,8 +72,8 @@ protected:
         return path;
     }
 
-    LogCapture log;
-    TempDir m_temp;
+    TLogCapture log;
+    TTempDir m_temp;
     fs::path m_app;
 
 private:

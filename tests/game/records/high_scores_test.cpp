@@ -74,7 +74,7 @@ TEST_P(InsertionTest, FollowsTheTableRules)
     Fill(*table, c.before);
     table->ResetLastAdded();
     Ref<IParamCollection> params = Params(c.params);
-    test::LogCapture quiet;
+    test::TLogCapture quiet;
     bool result = false;
     switch (c.op) {
     case Op::Add: result = table->AddRecord(params.Get()) != nullptr; break;
@@ -343,7 +343,7 @@ TEST_F(HighScoreFileTest, ABrokenPlayersFileIsSetAsideAndNeverSavedOver)
 {
     WriteProgramFile("highscores.dat", Enciphered("<highscores/>", kHighScoreKey));
     WriteUserFile("highscores.dat", "not a cipher text\r\n");
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<THighScores> scores = NewScores();
     ASSERT_TRUE(scores->AddRecord(Params("Score=1\\Player=Before").Get(), "kingdom"));
     scores->LoadHighScores(false);
@@ -360,7 +360,7 @@ TEST_F(HighScoreFileTest, ABrokenPlayersFileIsSetAsideAndNeverSavedOver)
 TEST_F(HighScoreFileTest, ABrokenProgramFolderFileStaysWhereItIs)
 {
     WriteProgramFile("highscores.dat", "garbage\r\n");
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<THighScores> scores = NewScores();
     scores->LoadHighScores(false);
     EXPECT_EQ(Kingdom(*scores), "");
@@ -372,7 +372,7 @@ TEST_F(HighScoreFileTest, ABrokenProgramFolderFileStaysWhereItIs)
 TEST_F(HighScoreFileTest, AFileThatCannotBeReadIsLeftAloneAndTheSaveFails)
 {
     fs::create_directories(UserFile("highscores.dat"));
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<THighScores> scores = NewScores();
     scores->LoadHighScores(false);
     ASSERT_TRUE(scores->AddRecord(Params("Score=1\\Player=Ann").Get(), "kingdom"));
@@ -389,7 +389,7 @@ TEST_F(HighScoreFileTest, ADocumentThatFailsHalfWayChangesNothingAndIsKept)
                             "<recordtable name=\"kingdom\" _outstorage=\"file=%apppath%broken.xml\"/>"
                             "</recordtables></highscores>";
     WriteUserFile("highscores.dat", Enciphered(xml, kHighScoreKey));
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<THighScores> scores = NewScores();
     scores->LoadHighScores(false);
     EXPECT_EQ(Kingdom(*scores), "");

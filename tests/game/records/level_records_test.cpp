@@ -122,7 +122,7 @@ TEST_F(LevelRecordsTest, TheProgramFoldersFileServesUntilThePlayerHasOne)
 TEST_F(LevelRecordsTest, ABrokenFileIsSetAside)
 {
     WriteUserFile("records.dat", "<highscores><levelrecordtables>");
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<TLevelRecords> records = Create<TLevelRecords>(kBest);
     records->LoadLevelRecords();
     EXPECT_TRUE(fs::exists(UserFile("records.dat.bad")));

@@ -59,7 +59,7 @@ TEST_F(UserProfilesTest, NamesAFileCannotGiveBackAreRefused)
         {"A\rB", false},         {"Tab\there", false},    {"\x01", false}, {"del\x7f", false}, {"c1\xc2\x85", false},
         {"\xef\xbf\xbe", false}, {"\xef\xbf\xbf", false}, {"\xff", false}, {"\xc3", false},
     };
-    test::LogCapture log;
+    test::TLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsStorablePlayerText(c.name), c.storable);
@@ -140,7 +140,7 @@ TEST_F(UserProfilesTest, LaterElementsOfOneNameWin)
         "<userprofile name=\"bob\"><datastorage>later</datastorage></userprofile>"
         "<userprofile name=\"Bad&#10;Name\"/><userprofile name=\"Bad&#1;Too\"/>"
         "</userprofiles>");
-    test::LogCapture log;
+    test::TLogCapture log;
     ASSERT_TRUE(m_profiles->LoadFromDocument(root.Get()));
     EXPECT_EQ(Names(*m_profiles), "ANN,bob");
     EXPECT_EQ(log.Lines().size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(UserProfilesTest, AStorageFileNamedInThePlayersFileIsNeverWritten)
 TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
 {
     WriteUserFile("users.dat", Enciphered("<userprofiles><unclosed", kProfileKey));
-    test::LogCapture log;
+    test::TLogCapture log;
     m_profiles->LoadProfiles();
     EXPECT_EQ(m_profiles->GetCount(), 0);
     EXPECT_FALSE(fs::exists(UserFile("users.dat")));
@@ -198,7 +198,7 @@ TEST_F(UserProfilesTest, ABrokenFileIsSetAsideAndANewOneSaved)
 TEST_F(UserProfilesTest, AFileThatCannotBeReadIsNotSavedOver)
 {
     fs::create_directories(UserFile("users.dat"));
-    test::LogCapture log;
+    test::TLogCapture log;
     m_profiles->LoadProfiles();
     m_profiles->FindOrCreateProfile("Ann");
     EXPECT_FALSE(m_profiles->SaveProfiles());

@@ -266,7 +266,7 @@ TEST_F(SampleLoadTest, DamagedFilesGiveNoHandleAndALogLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::LogCapture log;
+        test::TLogCapture log;
         const AudioHandle handle = c.music ? m_mixer.MusicLoad(c.file) : m_mixer.SampleLoad(c.file, 1, false);
         EXPECT_EQ(handle, kNoAudioHandle);
         ASSERT_EQ(log.Lines().size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(SampleLoadTest, DamagedFilesGiveNoHandleAndALogLine)
 
 TEST_F(SampleLoadTest, FailureLineNamesTheFile)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(m_mixer.SampleLoad(Bytes(10, std::byte{7}), 1, false, "sounds/click.wav"), kNoAudioHandle);
     EXPECT_EQ(m_mixer.MusicLoad(Bytes(10, std::byte{7}), "music/theme.mo3"), kNoAudioHandle);
     ASSERT_EQ(log.Lines().size(), 2u);
@@ -288,7 +288,7 @@ TEST_F(SampleLoadTest, FailureLineNamesTheFile)
 TEST_F(SampleLoadTest, DeviceWithoutAWavReaderRefusesWav)
 {
     TMixer bare;
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_EQ(bare.SampleLoad(test::MakeWav16(test::ConstantPcm(1000, 100), 1, 44100), 1, false), kNoAudioHandle);
     EXPECT_TRUE(log.Contains("WAV files are not supported"));
 }
@@ -346,7 +346,7 @@ TEST_F(SampleLoadTest, RandomlyDamagedFilesAreSafe)
     };
     constexpr int rounds = 60;
     std::mt19937 random(1234);
-    test::LogCapture log;
+    test::TLogCapture log;
     std::vector<float> out(2 * 256);
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t f = 0; f < std::size(files); ++f) {

@@ -29,7 +29,7 @@ TEST(SdlAudioDeviceTest, CallbackPlaysSamplesAndPauseHoldsThem)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::unique_ptr<IAudioDevice> device = CreateSdlAudioDevice();
     {
-        test::LogCapture log;
+        test::TLogCapture log;
         if (!device->Init()) GTEST_SKIP() << "no SDL audio driver here";
     }
     // A tenth of a second of sound.

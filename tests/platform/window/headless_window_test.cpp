@@ -224,7 +224,7 @@ TEST_F(HeadlessWindowTest, InvalidFramesAreRefused)
 
 TEST_F(HeadlessWindowTest, DisplayModesOutsideTheSaneRangeAreRefused)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     EXPECT_TRUE(m_window.SetDisplayMode({800, 600, true, 16}));
     for (const TDisplayMode& bad : {TDisplayMode{0, 480}, TDisplayMode{640, -480},
                                     TDisplayMode{kMaxDisplaySide + 1, 480}})
@@ -236,7 +236,7 @@ TEST_F(HeadlessWindowTest, DisplayModesOutsideTheSaneRangeAreRefused)
 
 TEST_F(HeadlessWindowTest, MalformedCaptionClearsTheTitle)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     m_window.SetCaption("glintmarsh \xE2\x80\x93 Level 1");
     EXPECT_EQ(m_window.Title(), "glintmarsh \xE2\x80\x93 Level 1");
     m_window.SetCaption("bad \xC3");

@@ -28,7 +28,7 @@ protected:
         // leaks at exit, which the sanitizer build reports.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        test::LogCapture log;
+        test::TLogCapture log;
         const bool created = m_window.Create("TolvaGameEngineWindow");
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
@@ -239,7 +239,7 @@ TEST(SdlWindowTest, CreateFailsCleanlyWithoutAVideoDriver)
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = driver ? driver : "";
     setenv("SDL_VIDEODRIVER", "glintmarsh-no-such-driver", 1);
-    test::LogCapture log;
+    test::TLogCapture log;
     TSdlWindow window;
     const bool created = window.Create("w");
     if (driver) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");

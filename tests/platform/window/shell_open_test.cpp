@@ -60,7 +60,7 @@ protected:
         return arguments;
     }
 
-    test::TempDir m_dir;
+    test::TTempDir m_dir;
     std::string m_oldPath;
 };
 
@@ -100,7 +100,7 @@ TEST_F(ShellOpenTest, OpenedProgramInheritsNoDescriptorsButTheStandardOnes)
 
 TEST_F(ShellOpenTest, TargetsTheOpenerWouldMisreadAreRefused)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     TShellOpener opener;
     for (const std::string& target : {std::string(), std::string("--manual"), std::string("-x"),
                                      std::string("a\0b", 3)})
@@ -112,7 +112,7 @@ TEST_F(ShellOpenTest, TargetsTheOpenerWouldMisreadAreRefused)
 
 TEST_F(ShellOpenTest, MissingOpenerFailsWithALogLine)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     TShellOpener opener("glintmarsh-no-such-opener");
     EXPECT_FALSE(opener.Open("https://example.org/"));
     EXPECT_EQ(opener.Pending(), 0u);

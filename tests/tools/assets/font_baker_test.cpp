@@ -25,28 +25,28 @@ bool FontsPresent()
     return std::filesystem::exists(kSans) && std::filesystem::exists(kMono);
 }
 
-FontStyle Styled()
+TFontStyle Styled()
 {
-    FontStyle s;
+    TFontStyle s;
     s.gradient = true;
-    s.top = Rgba{255, 240, 160, 255};
-    s.bottom = Rgba{240, 150, 20, 255};
+    s.top = TRgba{255, 240, 160, 255};
+    s.bottom = TRgba{240, 150, 20, 255};
     s.outline = 2;
-    s.outlineColour = Rgba{90, 40, 0, 255};
+    s.outlineColour = TRgba{90, 40, 0, 255};
     s.shadowX = 2;
     s.shadowY = 2;
-    s.shadowColour = Rgba{0, 0, 0, 128};
+    s.shadowColour = TRgba{0, 0, 0, 128};
     return s;
 }
 
-uint8_t AlphaAt(const BakedFont& f, int x, int y)
+uint8_t AlphaAt(const TBakedFont& f, int x, int y)
 {
     return f.rgba[(static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)) * 4 + 3];
 }
 
-const BakedGlyph* Find(const BakedFont& f, uint32_t code)
+const TBakedGlyph* Find(const TBakedFont& f, uint32_t code)
 {
-    const auto it = std::find_if(f.glyphs.begin(), f.glyphs.end(), [code](const BakedGlyph& g) { return g.code == code; });
+    const auto it = std::find_if(f.glyphs.begin(), f.glyphs.end(), [code](const TBakedGlyph& g) { return g.code == code; });
     return it == f.glyphs.end() ? nullptr : &*it;
 }
 
@@ -57,8 +57,8 @@ protected:
     static void SetUpTestSuite()
     {
         if (!FontsPresent()) return;
-        s_plain = BakeFont(BakeOptions{.fontFile = kSans, .pixelSize = 13, .style = {}, .gap = 1, .ranges = {}});
-        s_styled = BakeFont(BakeOptions{.fontFile = kSans, .pixelSize = 13, .style = Styled(), .gap = 2, .ranges = {}});
+        s_plain = BakeFont(TBakeOptions{.fontFile = kSans, .pixelSize = 13, .style = {}, .gap = 1, .ranges = {}});
+        s_styled = BakeFont(TBakeOptions{.fontFile = kSans, .pixelSize = 13, .style = Styled(), .gap = 2, .ranges = {}});
     }
     static void TearDownTestSuite()
     {
@@ -71,24 +71,24 @@ protected:
         ASSERT_TRUE(s_plain.has_value());
         ASSERT_TRUE(s_styled.has_value());
     }
-    static std::vector<const BakedFont*> Both() { return {&*s_plain, &*s_styled}; }
+    static std::vector<const TBakedFont*> Both() { return {&*s_plain, &*s_styled}; }
 
-    static std::optional<BakedFont> s_plain;
-    static std::optional<BakedFont> s_styled;
+    static std::optional<TBakedFont> s_plain;
+    static std::optional<TBakedFont> s_styled;
 };
 
-std::optional<BakedFont> FontBakerTest::s_plain;
-std::optional<BakedFont> FontBakerTest::s_styled;
+std::optional<TBakedFont> FontBakerTest::s_plain;
+std::optional<TBakedFont> FontBakerTest::s_styled;
 
 TEST_F(FontBakerTest, GlyphTableCoversEveryRangeInCodeOrder)
 {
     std::vector<uint32_t> expected;
-    for (const CodeRange& r : DefaultRanges()) {
+    for (const TCodeRange& r : DefaultRanges()) {
         for (uint32_t c = r.first; c <= r.last; ++c) expected.push_back(c);
     }
-    for (const BakedFont* f : Both()) {
+    for (const TBakedFont* f : Both()) {
         std::vector<uint32_t> codes;
-        for (const BakedGlyph& g : f->glyphs) codes.push_back(g.code);
+        for (const TBakedGlyph& g : f->glyphs) codes.push_back(g.code);
         EXPECT_EQ(codes, expected);
         EXPECT_TRUE(f->missing.empty());
     }
@@ -99,16 +99,16 @@ TEST_F(FontBakerTest, GlyphTableCoversEveryRangeInCodeOrder)
 
 TEST_F(FontBakerTest, RectanglesLieInsideTheSheetApartByTheGap)
 {
-    const std::vector<std::pair<const BakedFont*, int>> cases{{&*s_plain, 1}, {&*s_styled, 2}};
+    const std::vector<std::pair<const TBakedFont*, int>> cases{{&*s_plain, 1}, {&*s_styled, 2}};
     for (const auto& [f, gap] : cases) {
         for (size_t i = 0; i < f->glyphs.size(); ++i) {
-            const BakedGlyph& a = f->glyphs[i];
+            const TBakedGlyph& a = f->glyphs[i];
             EXPECT_GE(a.left, gap);
             EXPECT_GE(a.top, gap);
             EXPECT_LE(a.left + a.width + gap, f->width) << a.code;
             EXPECT_LE(a.top + a.height + gap, f->height) << a.code;
             for (size_t j = i + 1; j < f->glyphs.size(); ++j) {
-                const BakedGlyph& b = f->glyphs[j];
+                const TBakedGlyph& b = f->glyphs[j];
                 const bool apart = a.left + a.width + gap <= b.left || b.left + b.width + gap <= a.left ||
                                    a.top + a.height + gap <= b.top || b.top + b.height + gap <= a.top;
                 EXPECT_TRUE(apart) << a.code << " and " << b.code;
@@ -119,9 +119,9 @@ TEST_F(FontBakerTest, RectanglesLieInsideTheSheetApartByTheGap)
 
 TEST_F(FontBakerTest, InkStaysInsideTheGlyphRectangles)
 {
-    for (const BakedFont* f : Both()) {
+    for (const TBakedFont* f : Both()) {
         std::vector<bool> inside(static_cast<size_t>(f->width) * static_cast<size_t>(f->height), false);
-        for (const BakedGlyph& g : f->glyphs) {
+        for (const TBakedGlyph& g : f->glyphs) {
             for (int y = g.top; y < g.top + g.height; ++y) {
                 for (int x = g.left; x < g.left + g.width; ++x) inside[static_cast<size_t>(y) * static_cast<size_t>(f->width) + static_cast<size_t>(x)] = true;
             }
@@ -138,9 +138,9 @@ TEST_F(FontBakerTest, InkStaysInsideTheGlyphRectangles)
 
 TEST_F(FontBakerTest, EveryGlyphHasTheLineHeight)
 {
-    for (const BakedFont* f : Both()) {
+    for (const TBakedFont* f : Both()) {
         EXPECT_GE(f->lineHeight, 13);
-        for (const BakedGlyph& g : f->glyphs) EXPECT_EQ(g.height, f->lineHeight) << g.code;
+        for (const TBakedGlyph& g : f->glyphs) EXPECT_EQ(g.height, f->lineHeight) << g.code;
     }
     // The outline and the shadow make the styled line taller.
     EXPECT_GE(s_styled->lineHeight, s_plain->lineHeight + 4);
@@ -148,9 +148,9 @@ TEST_F(FontBakerTest, EveryGlyphHasTheLineHeight)
 
 TEST_F(FontBakerTest, SpacesAreEmptyCellsOfTheirAdvance)
 {
-    for (const BakedFont* f : Both()) {
+    for (const TBakedFont* f : Both()) {
         for (const uint32_t code : {0x20u, 0xA0u}) {
-            const BakedGlyph* g = Find(*f, code);
+            const TBakedGlyph* g = Find(*f, code);
             ASSERT_NE(g, nullptr);
             EXPECT_EQ(g->wleft, 0);
             EXPECT_EQ(g->wright, 0);
@@ -160,7 +160,7 @@ TEST_F(FontBakerTest, SpacesAreEmptyCellsOfTheirAdvance)
             }
         }
     }
-    const BakedGlyph* a = Find(*s_plain, 'A');
+    const TBakedGlyph* a = Find(*s_plain, 'A');
     ASSERT_NE(a, nullptr);
     int ink = 0;
     for (int y = a->top; y < a->top + a->height; ++y) {
@@ -182,17 +182,17 @@ TEST(FontBakerAdvanceTest, SpacingAddsUpToTheAdvance)
     const Case cases[] = {{12, 0, 0}, {16, 0, 0}, {16, 2, 0}, {16, 1, 3}};
     int plainAdvance16 = 0;
     for (const Case& c : cases) {
-        FontStyle style;
+        TFontStyle style;
         style.outline = c.outline;
         style.shadowX = style.shadowY = c.shadow;
-        const auto f = BakeFont(BakeOptions{.fontFile = kMono, .pixelSize = c.size, .style = style, .gap = 1,
+        const auto f = BakeFont(TBakeOptions{.fontFile = kMono, .pixelSize = c.size, .style = style, .gap = 1,
                                             .ranges = {{0x20, 0x7E}, {0x0400, 0x045F}}});
         ASSERT_TRUE(f.has_value());
-        const BakedGlyph* space = Find(*f, 0x20);
+        const TBakedGlyph* space = Find(*f, 0x20);
         ASSERT_NE(space, nullptr);
         const int advance = space->width;
         std::set<int> sums;
-        for (const BakedGlyph& g : f->glyphs) sums.insert(g.wleft + g.width + g.wright);
+        for (const TBakedGlyph& g : f->glyphs) sums.insert(g.wleft + g.width + g.wright);
         EXPECT_EQ(sums, std::set<int>{advance}) << "size " << c.size << " outline " << c.outline;
         if (c.size == 16 && c.outline == 0) plainAdvance16 = advance;
         if (c.size == 16 && c.outline > 0) {
@@ -203,13 +203,13 @@ TEST(FontBakerAdvanceTest, SpacingAddsUpToTheAdvance)
 
 TEST_F(FontBakerTest, GradientRunsFromTheTopColourToTheBottomColour)
 {
-    FontStyle style;
+    TFontStyle style;
     style.gradient = true;
-    style.top = Rgba{255, 0, 0, 255};
-    style.bottom = Rgba{0, 0, 255, 255};
-    const auto f = BakeFont(BakeOptions{.fontFile = kSans, .pixelSize = 24, .style = style, .gap = 1, .ranges = {{'I', 'I'}}});
+    style.top = TRgba{255, 0, 0, 255};
+    style.bottom = TRgba{0, 0, 255, 255};
+    const auto f = BakeFont(TBakeOptions{.fontFile = kSans, .pixelSize = 24, .style = style, .gap = 1, .ranges = {{'I', 'I'}}});
     ASSERT_TRUE(f.has_value());
-    const BakedGlyph& g = f->glyphs.at(0);
+    const TBakedGlyph& g = f->glyphs.at(0);
     int firstInk = -1;
     int lastInk = -1;
     const int x = g.left + g.width / 2;
@@ -241,10 +241,10 @@ TEST(FontBakerFailureTest, ReportsWhatItCannotBake)
         {kSans, 16, 40, "settings out of range"},
     };
     for (const Case& c : cases) {
-        test::LogCapture log;
-        FontStyle style;
+        test::TLogCapture log;
+        TFontStyle style;
         style.outline = c.outline;
-        EXPECT_FALSE(BakeFont(BakeOptions{.fontFile = c.file, .pixelSize = c.size, .style = style, .gap = 1, .ranges = {}}));
+        EXPECT_FALSE(BakeFont(TBakeOptions{.fontFile = c.file, .pixelSize = c.size, .style = style, .gap = 1, .ranges = {}}));
         EXPECT_TRUE(log.Contains("[fontbake]")) << c.expected;
         EXPECT_TRUE(log.Contains(c.expected)) << c.expected;
     }
@@ -267,7 +267,7 @@ TEST(GlyphPackingTest, RowsWrapAtTheSheetWidth)
         {{}, 1, 10, {}, 0},
     };
     for (const Case& c : cases) {
-        const Packing p = PackRows(c.sizes, c.gap, c.width);
+        const TPacking p = PackRows(c.sizes, c.gap, c.width);
         EXPECT_EQ(p.positions, c.positions);
         EXPECT_EQ(p.height, c.height);
     }
@@ -276,7 +276,7 @@ TEST(GlyphPackingTest, RowsWrapAtTheSheetWidth)
 TEST(GlyphPackingTest, CompactPackingIsSquareish)
 {
     const std::vector<std::pair<int, int>> sizes(100, {9, 19});
-    const Packing p = PackCompact(sizes, 1);
+    const TPacking p = PackCompact(sizes, 1);
     EXPECT_LE(std::max(p.width, p.height) - std::min(p.width, p.height), 20);
     EXPECT_EQ(p.positions.size(), sizes.size());
     for (size_t i = 0; i < p.positions.size(); ++i) {
@@ -299,7 +299,7 @@ TEST_F(FontBakerTest, ResourceListDescribesEveryGlyph)
     EXPECT_STREQ(r.attribute("file").value(), "data\\fonts\\small.png");
     EXPECT_STREQ(r.attribute("format").value(), "png");
 
-    std::map<uint32_t, BakedGlyph> read;
+    std::map<uint32_t, TBakedGlyph> read;
     for (const pugi::xml_node s : r.child("symbols").children("symbol")) {
         for (const char* name : {"left", "top", "wleft", "wright"}) {
             const pugi::xml_attribute a = s.attribute(name);
@@ -309,7 +309,7 @@ TEST_F(FontBakerTest, ResourceListDescribesEveryGlyph)
         }
         EXPECT_TRUE(s.attribute("width"));
         EXPECT_TRUE(s.attribute("height"));
-        BakedGlyph g;
+        TBakedGlyph g;
         g.code = s.attribute("scancode").as_uint();
         g.left = s.attribute("left").as_int();
         g.top = s.attribute("top").as_int();
@@ -320,8 +320,8 @@ TEST_F(FontBakerTest, ResourceListDescribesEveryGlyph)
         EXPECT_TRUE(read.emplace(g.code, g).second) << "scancode " << g.code << " twice";
     }
     ASSERT_EQ(read.size(), s_styled->glyphs.size());
-    for (const BakedGlyph& g : s_styled->glyphs) {
-        const BakedGlyph& r2 = read.at(g.code);
+    for (const TBakedGlyph& g : s_styled->glyphs) {
+        const TBakedGlyph& r2 = read.at(g.code);
         EXPECT_EQ(std::tie(r2.left, r2.top, r2.width, r2.height, r2.wleft, r2.wright),
                   std::tie(g.left, g.top, g.width, g.height, g.wleft, g.wright));
     }

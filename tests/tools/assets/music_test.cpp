@@ -39,18 +39,18 @@ TEST(XmWriterTest, NotesMapMiddleCToC4)
 // A module small enough to check byte by byte against the format's layout.
 TEST(XmWriterTest, FileFollowsTheFormatLayout)
 {
-    XmModule m;
+    TXmModule m;
     m.name = "A name longer than twenty characters";
     m.channels = 2;
     m.speed = 5;
     m.bpm = 110;
     m.order = {0, 0};
     m.restart = 1;
-    XmPattern p(4, 2);
-    p.At(0, 0) = XmCell{XmNote(60), 1, 0x50, 0x08, 0x80};
+    TXmPattern p(4, 2);
+    p.At(0, 0) = TXmCell{XmNote(60), 1, 0x50, 0x08, 0x80};
     p.At(2, 1).note = kKeyOff;
     m.patterns.push_back(p);
-    XmInstrument inst;
+    TXmInstrument inst;
     inst.name = "lead";
     inst.sample.data = {0, 100, -100, 32767, -32768};
     inst.sample.loopStart = 1;
@@ -135,7 +135,7 @@ TEST(SongTest, SamplesAreTunedToMiddleC)
 {
     const std::pair<double, double> cases[] = {{44100.0, 262.5}, {22050.0, 523.25}, {44100.0, 261.6256}, {8000.0, 100.0}};
     for (const auto& [rate, pitch] : cases) {
-        XmSample s;
+        TXmSample s;
         TuneSample(s, rate, pitch);
         const double played = 8363.0 * std::pow(2.0, (s.relativeNote + s.finetune / 128.0) / 12.0);
         const double heard = pitch * played / rate;
@@ -148,7 +148,7 @@ TEST(SongTest, SamplesAreTunedToMiddleC)
 TEST(SongTest, EverySongLoadsAndSoundsThroughItsLength)
 {
     constexpr int kRate = 8000;
-    for (const Song& song : AllSongs()) {
+    for (const TSong& song : AllSongs()) {
         SCOPED_TRACE(std::string(song.name));
         const std::vector<uint8_t> bytes = EncodeXm(ComposeSong(song));
         EXPECT_EQ(EncodeXm(ComposeSong(song)), bytes);
@@ -174,7 +174,7 @@ TEST(SongTest, EverySongLoadsAndSoundsThroughItsLength)
 TEST(SongTest, SongsLoopBackToTheirRestartPosition)
 {
     constexpr int kRate = 8000;
-    const Song& song = AllSongs().front();
+    const TSong& song = AllSongs().front();
     const auto r = RenderModule(EncodeXm(ComposeSong(song)), kRate, 600.0, 1);
     ASSERT_TRUE(r.has_value());
     const double patternSeconds = 64 * 6 * 2.5 / song.bpm;
@@ -187,8 +187,8 @@ TEST(SongTest, SongsLoopBackToTheirRestartPosition)
 
 TEST(CalmLoopTest, LoopsWithoutASeam)
 {
-    const CalmLoop loop{.bpm = 240, .chords = {"Cmaj7", "G"}, .reverbWet = 0.35};
-    const StereoSignal s = RenderCalmLoop(loop);
+    const TCalmLoop loop{.bpm = 240, .chords = {"Cmaj7", "G"}, .reverbWet = 0.35};
+    const TStereoSignal s = RenderCalmLoop(loop);
     const auto n = static_cast<size_t>(RoundHalfEven(2 * 4 * 0.25 * synth::kSampleRate));
     ASSERT_EQ(s.left.size(), n);
     ASSERT_EQ(s.right.size(), n);
@@ -204,7 +204,7 @@ TEST(CalmLoopTest, LoopsWithoutASeam)
     }
     EXPECT_EQ(RenderCalmLoop(loop).left, s.left);
 
-    const CalmLoop menu = MenuLoop();
+    const TCalmLoop menu = MenuLoop();
     const double seconds = static_cast<double>(menu.chords.size()) * 4 * 60.0 / menu.bpm;
     EXPECT_GE(seconds, 20.0);
     EXPECT_LE(seconds, 40.0);

@@ -71,13 +71,13 @@ TEST(SynthTest, PcmConversionRoundsAndClamps)
 TEST(SynthTest, EnvelopeEndsAtSilenceWithoutAStep)
 {
     struct Case {
-        Envelope env;
+        TEnvelope env;
         double gate;
     };
     const Case cases[] = {
-        {Envelope{.attack = 0.01, .decay = 0.05, .sustain = 0.3, .release = 0.1}, 0.2},
-        {Envelope{.attack = 0.2, .decay = 0.0, .sustain = 1.0, .release = 0.05}, 0.1}, // released mid-attack
-        {Envelope{.attack = 0.0, .decay = 0.02, .sustain = 0.0, .release = 0.0}, 0.05},
+        {TEnvelope{.attack = 0.01, .decay = 0.05, .sustain = 0.3, .release = 0.1}, 0.2},
+        {TEnvelope{.attack = 0.2, .decay = 0.0, .sustain = 1.0, .release = 0.05}, 0.1}, // released mid-attack
+        {TEnvelope{.attack = 0.0, .decay = 0.02, .sustain = 0.0, .release = 0.0}, 0.05},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.env.Level(-0.001, c.gate), 0.0);
@@ -92,8 +92,8 @@ TEST(SynthTest, SweepReachesItsEndFrequency)
 {
     // Zero crossings in the last 10 ms of a sine sweeping from 200 to 2000 Hz over 0.1 s.
     Signal s;
-    Render(Voice{.wave = Wave::Sine, .gate = 0.2, .freq = 200.0, .freqEnd = 2000.0, .sweep = 0.1, .gain = 1.0,
-                 .env = Envelope{.attack = 0.0, .decay = 0.0, .sustain = 1.0, .release = 0.01}},
+    Render(TVoice{.wave = Wave::Sine, .gate = 0.2, .freq = 200.0, .freqEnd = 2000.0, .sweep = 0.1, .gain = 1.0,
+                 .env = TEnvelope{.attack = 0.0, .decay = 0.0, .sustain = 1.0, .release = 0.01}},
            s);
     auto crossings = [&s](double from, double to) {
         int n = 0;
@@ -110,9 +110,9 @@ TEST(SynthTest, SweepReachesItsEndFrequency)
 
 TEST(SynthTest, NoiseIsReproducibleFromItsSeed)
 {
-    NoiseSource a(42);
-    NoiseSource b(42);
-    NoiseSource c(43);
+    TNoiseSource a(42);
+    TNoiseSource b(42);
+    TNoiseSource c(43);
     bool differs = false;
     for (int i = 0; i < 100; ++i) {
         const float x = a.NextBipolar();
@@ -131,7 +131,7 @@ class CueTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        for (const CueInfo& cue : AllCues()) s_rendered.push_back(RenderCue(cue));
+        for (const TCueInfo& cue : AllCues()) s_rendered.push_back(RenderCue(cue));
     }
     static void TearDownTestSuite() { s_rendered.clear(); }
     static std::vector<Signal> s_rendered;
@@ -144,7 +144,7 @@ TEST_F(CueTest, EveryCueIsShortQuietAndStartsAndEndsInSilence)
     const auto cues = AllCues();
     ASSERT_EQ(s_rendered.size(), cues.size());
     for (size_t i = 0; i < cues.size(); ++i) {
-        const CueInfo& cue = cues[i];
+        const TCueInfo& cue = cues[i];
         const Signal& s = s_rendered[i];
         SCOPED_TRACE(std::string(cue.name));
         EXPECT_GE(cue.length, 0.05);
@@ -166,7 +166,7 @@ TEST_F(CueTest, NamesAndFilesAreUniqueAndMatchTheirFormat)
 {
     std::set<std::string_view> names;
     std::set<std::string_view> files;
-    for (const CueInfo& cue : AllCues()) {
+    for (const TCueInfo& cue : AllCues()) {
         EXPECT_TRUE(names.insert(cue.name).second) << cue.name;
         EXPECT_TRUE(files.insert(cue.file).second) << cue.file;
         EXPECT_TRUE(cue.name.starts_with("sound_")) << cue.name;
@@ -185,7 +185,7 @@ TEST_F(CueTest, NamesAndFilesAreUniqueAndMatchTheirFormat)
 TEST_F(CueTest, RenderingIsDeterministic)
 {
     for (const char* name : {"sound_explosion3", "sound_colorbomb", "sound_shine"}) {
-        const CueInfo* cue = FindCue(name);
+        const TCueInfo* cue = FindCue(name);
         ASSERT_NE(cue, nullptr);
         EXPECT_EQ(RenderCue(*cue), s_rendered[static_cast<size_t>(cue - AllCues().data())]) << name;
     }
@@ -209,7 +209,7 @@ TEST(VorbisTest, EncodesUnderThePeakLimitAndDecodesToTheSameLength)
     for (const Case c : {Case{1, 1.0}, Case{2, 0.5}}) {
         const Signal tone = Sine(440.0, 0.3, c.gain);
         const std::vector<float> samples = c.channels == 1 ? tone : Interleave(tone, tone);
-        const EncodeSettings settings{.format = AudioFormat::Ogg, .channels = c.channels, .peakLimitDb = -3.0,
+        const TEncodeSettings settings{.format = AudioFormat::Ogg, .channels = c.channels, .peakLimitDb = -3.0,
                                       .oggQuality = 0.4f, .serial = 7};
         const auto bytes = EncodeAudio(samples, settings);
         ASSERT_TRUE(bytes.has_value());
@@ -229,7 +229,7 @@ TEST(VorbisTest, EncodesUnderThePeakLimitAndDecodesToTheSameLength)
 TEST(VorbisTest, WavKeepsTheSamplesAsTheyAre)
 {
     const Signal tone = Sine(1000.0, 0.01, 0.25);
-    const auto bytes = EncodeAudio(tone, EncodeSettings{.format = AudioFormat::Wav});
+    const auto bytes = EncodeAudio(tone, TEncodeSettings{.format = AudioFormat::Wav});
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, EncodeWav(ToPcm16(tone), 1, kSampleRate));
 }

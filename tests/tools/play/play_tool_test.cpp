@@ -56,7 +56,7 @@ protected:
     }
     TRun PlayScript(const std::string& script) { return Play("--game " + Game() + " --user " + User() + " -", script); }
 
-    TempDir m_temp;
+    TTempDir m_temp;
 };
 
 TEST_F(PlayToolTest, HelpGivesTheCommandLineAndTheScriptFormat)

@@ -58,7 +58,7 @@ protected:
         return widget.Get();
     }
 
-    LogCapture log;
+    TLogCapture log;
     Ref<TTestScreen> screen;
     Ref<TVisualGroupWidget> root;
 };

@@ -121,7 +121,7 @@ class FunctionFaultTest : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FunctionFaultTest, FaultLeavesTheResultAndMakesTheFunctionIdle)
 {
     const FaultCase& c = GetParam();
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = MakeFunction(c.type, c.cells);
     ASSERT_TRUE(function);
     function->SetName("mover");
@@ -187,7 +187,7 @@ TEST(FunctionKindTest, StepsRunInDoubleAndOnlyTheResultIsSingle)
 
 TEST(FunctionKindTest, FaultInALaterColumnKeepsTheEarlierResults)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = MakeFunction("function_sum", {{kU, kU}, {1, 2}, {3e38f, 3e38f}});
     function->Calculate();
     EXPECT_EQ(function->GetResult(0), 3.0f);

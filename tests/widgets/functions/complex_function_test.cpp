@@ -169,7 +169,7 @@ TEST(ComplexFunctionTest, PreparationWithoutBeforeOrAfterRunsWhole)
 
 TEST(ComplexFunctionTest, CollectionRefusesSecondNamesAndNonFunctions)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     const std::string nameless = "<function type=\"function_sum\">" + Space("") + "</function>";
     Ref<IFunction> root = LoadFunction(Parent("function_complex", Writer("w", 1) + Writer("W", 2) + nameless +
                                                                       nameless + "<function type=\"no_such_kind\"/>"));
@@ -182,7 +182,7 @@ TEST(ComplexFunctionTest, CollectionRefusesSecondNamesAndNonFunctions)
 TEST(ComplexFunctionTest, FunctionThatContainsItselfGoesIdleInsteadOfRecursing)
 {
     for (const char* type : {"function_complex", "path_composite", "path_arbitrary", "function_selector"}) {
-        test::LogCapture log;
+        test::TLogCapture log;
         Ref<IFunction> outer = LoadFunction(std::string("<function type=\"") + type + "\" name=\"outer\"/>");
         Ref<IFunction> inner = LoadFunction("<function type=\"function_complex\" name=\"inner\"/>");
         ASSERT_TRUE(outer && inner) << type;

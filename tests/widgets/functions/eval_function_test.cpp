@@ -39,7 +39,7 @@ TEST(EvalFunctionTest, LinesAssignCellsByName)
         {"out := sqrt(a * 8)", 4},
     };
     for (const Case& c : cases) {
-        test::LogCapture log;
+        test::TLogCapture log;
         Ref<IFunction> function = LoadFunction(Eval(c.expression));
         ASSERT_TRUE(function);
         function->SetOwner(nullptr);
@@ -87,7 +87,7 @@ TEST(EvalFunctionTest, FailureToSetUpLeavesItIdleAndSaysSoOnce)
         {"a cell named like a function", Eval("out := 1", StaticDef("sin", 3, 0, 0)), "\"sin\""},
     };
     for (const Case& c : cases) {
-        test::LogCapture log;
+        test::TLogCapture log;
         Ref<IFunction> function = LoadFunction(c.xml);
         function->SetOwner(nullptr);
         EXPECT_FALSE(Own(function).IsCompiled()) << c.what;
@@ -105,7 +105,7 @@ TEST(EvalFunctionTest, FailureToSetUpLeavesItIdleAndSaysSoOnce)
 // that name it.
 TEST(EvalFunctionTest, ACellWithoutStorageThatNoLineNamesIsHarmless)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = LoadFunction(Eval("out := a * b", "<paramdef name=\"loose\" col=\"3\" row=\"0\"/>"));
     function->SetOwner(nullptr);
     EXPECT_TRUE(Own(function).IsCompiled());
@@ -138,7 +138,7 @@ TEST(EvalFunctionTest, GeneratedVariablesKeepTheirValuesAcrossSettingUp)
 // fails to compile instead of reaching the cell that was freed.
 TEST(EvalFunctionTest, ACellWhoseDefIsGoneHasNoStorage)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = LoadFunction(Eval("out := a + extra", StaticDef("extra", 3, 0, 10)));
     function->SetOwner(nullptr);
     function->Calculate();
@@ -153,7 +153,7 @@ TEST(EvalFunctionTest, ACellWhoseDefIsGoneHasNoStorage)
 // preparation function.
 TEST(EvalFunctionTest, IdleAfterAFailureStillRunsThePreparationFunction)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     const std::string preparation = "<preparation_function type=\"function_sum\" name=\"before\">" +
                                     Space("<paramdef name=\"a\" col=\"0\" row=\"0\"/>" + StaticDef("x", 1, 0, 40) +
                                           StaticDef("y", 1, 1, 2)) +
@@ -173,7 +173,7 @@ TEST(EvalFunctionTest, IdleAfterAFailureStillRunsThePreparationFunction)
 
 TEST(EvalFunctionTest, EvaluationFailureLeavesItIdleUntilItIsSetUpAgain)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = LoadFunction(Eval("out := 10 / (t - 3)"));
     function->SetOwner(nullptr);
     function->SetInput(0, 3.0f);
@@ -193,7 +193,7 @@ TEST(EvalFunctionTest, EvaluationFailureLeavesItIdleUntilItIsSetUpAgain)
 
 TEST(EvalFunctionTest, OverflowFromNumbersFailsTheEvaluation)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = LoadFunction(Eval("out := a * 1e38 * b"));
     function->SetOwner(nullptr);
     function->Calculate();
@@ -203,7 +203,7 @@ TEST(EvalFunctionTest, OverflowFromNumbersFailsTheEvaluation)
 
 TEST(EvalFunctionTest, EmptyExpressionCalculatesNothingAndIsNotSaved)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IFunction> function = LoadFunction(Eval(""));
     function->SetOwner(nullptr);
     function->Calculate();

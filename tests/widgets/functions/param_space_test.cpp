@@ -156,7 +156,7 @@ TEST(ParamSpaceTest, LinksNeverDangleWhenTheOwnerChangesLayoutOrReleasesItsCells
 
 TEST(ParamSpaceTest, SpaceCannotBeItsOwnOwner)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<TParamSpace> space = LoadSpace("<paramdef name=\"v\" col=\"0\" row=\"0\"/>");
     space->SetOwnerSpace(space.Get());
     EXPECT_EQ(space->GetOwnerSpace(), nullptr);
@@ -185,7 +185,7 @@ TEST(ParamSpaceTest, BuildCellsCopiesStaticValuesIntoNewStorage)
 
 TEST(ParamSpaceTest, DefsOutsideTheCellBoundsGetNoCell)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<TParamSpace> space = LoadSpace(StaticDef("far", kMaxParamCols, 0, 1) + StaticDef("deep", 0, kMaxParamRows, 1) +
                                        StaticDef("left", -2, 0, 1) + StaticDef("ok", 1, 1, 5));
     space->SetOwnerSpace(nullptr);
@@ -199,7 +199,7 @@ TEST(ParamSpaceTest, DefsOutsideTheCellBoundsGetNoCell)
 
 TEST(ParamSpaceTest, SpaceHoldsAtMostTheCellBound)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<TParamSpace> space = Create<TParamSpace>();
     const int fullColumns = static_cast<int>(kMaxParamCells / kMaxParamRows);
     for (int col = 0; col <= fullColumns; ++col)
@@ -256,7 +256,7 @@ TEST(ParamSpaceTest, SavedDefsLoadBackInPlaceAndLinkedAlike)
 // another def has that name already.
 TEST(ParamSpaceTest, DefReloadedUnderANewNameIsFoundByIt)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<TParamSpace> space = LoadSpace(StaticDef("old", 1, 0, 1) + StaticDef("new", 1, 0, 2));
     space->SetOwnerSpace(nullptr);
     EXPECT_EQ(space->GetValue("new"), 2.0f);

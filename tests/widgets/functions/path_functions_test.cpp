@@ -98,7 +98,7 @@ TEST(PathFunctionTest, TimesBeyondThirtyTwoBitsStillMove)
 // when what is stored fits.
 TEST(PathFunctionTest, StepsBeyondTheSingleRangeOnTheWayAreNoFault)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     Ref<IPathFunction> far =
         LoadPath(PathXml("path_segment_accelerate", PathDefs({0, 0, 1e30f, 0, 1000, 0, 1e7f, 0})));
     EXPECT_FLOAT_EQ(far->GetLength(), 1e30f);
@@ -136,7 +136,7 @@ TEST(PathFunctionTest, SegmentLengthRoundsTheSquaredDistance)
 
 TEST(PathFunctionTest, PathWithoutDurationStandsAtItsEnds)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     for (bool loop : {false, true}) {
         Ref<IPathFunction> path = LoadPath(PathXml("path_segment", PathDefs({0, 0, 100, 50, 0, 0}), loop));
         ExpectWalk(*path, {{-5, 0, 0}, {0, 100, 50}, {700, 100, 50}});
@@ -269,7 +269,7 @@ TEST(PathFunctionTest, CompositeWalksItsChildrenInTurn)
 
 TEST(PathFunctionTest, CompositeSkipsChildrenWithoutDurationOrPath)
 {
-    test::LogCapture log;
+    test::TLogCapture log;
     const std::string between = "<function type=\"function_sum\" name=\"stray\"/>" +
                                 PathXml("path_segment", PathDefs({7, 7, 7, 7, 0, 0}), false, "", "zero");
     Ref<IPathFunction> path = LoadPath(TwoLegs(false, between));
@@ -323,7 +323,7 @@ TEST(PathFunctionTest, FaultsMakeThePathIdle)
          "overflow"},
     };
     for (const Case& c : cases) {
-        test::LogCapture log;
+        test::TLogCapture log;
         Ref<IPathFunction> path = Query<IPathFunction>(LoadFunction(c.xml));
         path->SetOwner(nullptr);
         path->SetResult(0, 777.0f);

@@ -14,7 +14,7 @@ namespace {
 void ExpectDirtyRedrawsMatch(const std::vector<TSceneKind>& family)
 {
     EnsureVisualClasses();
-    LogCapture quiet; // snapshots of groups that grew past the limits say so
+    TLogCapture quiet; // snapshots of groups that grew past the limits say so
     Ref<TEngine> engine = Create<TEngine>();
     MakeSceneResources(*engine);
     TDirtyCheckOptions options;

@@ -121,7 +121,7 @@ protected:
         return screen->posted;
     }
 
-    LogCapture log;
+    TLogCapture log;
     Ref<TTestScreen> screen;
     Ref<TVisualGroupWidget> root;
     Ref<TSurface> target;
