@@ -1,20 +1,27 @@
 // Game descriptions are data files: any XML text must load as the game object (its cursors,
 // resource files, params and screens, each screen's window, effects, sounds, music and
 // controls), save back, and run its screens through the stack (shown, updated, drawn, given
-// input, closed and popped) without fault. No engine: nothing is loaded, played or written.
+// input, closed and popped) without fault, the shell's own screens among them. No engine:
+// nothing is loaded or played; the players' files a screen saves go to a folder of the run's
+// own.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "engine/core/engine_module.h"
 #include "engine/core/messages.h"
 #include "engine/foundation/error.h"
 #include "engine/foundation/log.h"
+#include "engine/services/user_files.h"
 #include "engine/storage/hier_storage.h"
 #include "engine/surface/surface.h"
 #include "game/controls/controls_module.h"
 #include "game/core/game.h"
 #include "game/core/game_module.h"
+#include "game/screens/screens_module.h"
 #include "widgets/core/widgets_module.h"
 #include "widgets/functions/function_registry.h"
 
@@ -41,6 +48,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterWidgetClasses();
     RegisterGameClasses();
     RegisterControlClasses();
+    RegisterScreenClasses();
+    // The new-player and players' screens save the profiles; the folder goes when the run ends.
+    static std::string folder = (std::filesystem::temp_directory_path() / "glint_game_fuzz_XXXXXX").string();
+    if (!::mkdtemp(folder.data())) std::abort();
+    SetUserDataFolder(folder);
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    });
     return 0;
 }
 
