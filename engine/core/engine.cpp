@@ -424,6 +424,15 @@ void TEngine::EngineWndProc(TMessage& message)
             Quit();
         }
         break;
+    case WM_ENDSESSION:
+        // The desktop session or a signal ends the program: no question can stop that, so the
+        // game ends as after its own Quit and keeps the player's files.
+        if (message.wParam != 0) {
+            Quit();
+            message.result = 0;
+            return;
+        }
+        break;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:

@@ -411,7 +411,9 @@ ICursorCollection* TGame::GetCursors() { return m_cursors.Get(); }
 bool TGame::IsPersistentParam(std::string_view name)
 {
     if (name.empty() || name.find(';') != std::string_view::npos) return false;
-    const std::string framed = ";" + std::string(name) + ";";
+    std::string framed;
+    framed.reserve(name.size() + 2);
+    framed.append(";").append(name).append(";");
     return std::string_view(kPersistentGameParams).find(framed) != std::string_view::npos;
 }
 

@@ -182,7 +182,9 @@ void TSdlEventTranslator::Translate(const SDL_Event& event, std::vector<TMessage
         break;
     }
     case SDL_WINDOWEVENT: TranslateWindowEvent(event, out); break;
-    case SDL_QUIT: out.push_back({WM_CLOSE}); break;
+    // The close button is a window event; SDL_QUIT comes from SIGINT or SIGTERM (or the
+    // session ending), which asks no question.
+    case SDL_QUIT: out.push_back({WM_ENDSESSION, 1}); break;
     default: break;
     }
 }

@@ -184,6 +184,20 @@ TEST_F(EngineTest, CloseQueryDecidesWhetherTheWindowCloses)
     EXPECT_EQ(Window().DestroyCount(), 1u);
 }
 
+TEST_F(EngineTest, TheSessionEndingClosesWithoutAskingAndEndsTheGame)
+{
+    WriteGame();
+    ASSERT_TRUE(Start());
+    Game().closeAnswer = false; // a game that would say no to its close button
+    Game().onUpdate = [this](TTestGame& game, std::uint32_t) {
+        if (game.elapsed.size() == 2) Window().PushMessage({WM_ENDSESSION, 1});
+    };
+    m_engine->Run(); // returns once the window is gone
+    EXPECT_EQ(Game().closeQueries, 0);
+    EXPECT_EQ(Game().elapsed.size(), 2u);
+    EXPECT_EQ(Window().DestroyCount(), 1u);
+}
+
 TEST_F(EngineTest, AltEnterArrivesAsAnAltCharacter)
 {
     StartShown();
