@@ -1,5 +1,7 @@
 #include "widgets/visual/rect_widget.h"
 
+#include <algorithm>
+
 #include "engine/core/engine_iface.h"
 #include "widgets/core/widget_geometry.h"
 #include "widgets/visual/visual_store.h"
@@ -38,13 +40,21 @@ void TRectWidget::Draw(ISurface* surface, int32_t x, int32_t y)
     if (!SizeFitsPicture(width, height, GetName(), "a box", m_refusedSize)) return;
     if (!m_mask) m_mask = engine->CreateSurface();
     if (!m_mask) return;
-    // A mask without alpha is never read: only its size counts, so one serves every draw.
-    if (m_mask->GetWidth() != width || m_mask->GetHeight() != height) {
+    // A mask without alpha is never read: only its size counts. So one band of rows serves
+    // every draw, drawn down the box, in place of a full-size mask that only holds memory (a
+    // screen-sized fade would pin megabytes).
+    constexpr int32_t kBandRows = 32;
+    const int32_t bandRows = std::min(height, kBandRows);
+    if (m_mask->GetWidth() != width || m_mask->GetHeight() != bandRows) {
         m_mask->SetHasAlpha(false);
-        m_mask->SetSize(width, height);
+        m_mask->SetSize(width, bandRows);
     }
-    surface->DrawColor(m_color, m_mask.Get(), {0, 0, width, height}, BoundsAt(x, y, width, height),
-                       GetTransparentLevel(), kBlendNormal);
+    const TRect box = BoundsAt(x, y, width, height);
+    for (int64_t top = box.top; top < box.bottom; top += bandRows) {
+        const int32_t rows = static_cast<int32_t>(std::min<int64_t>(bandRows, box.bottom - top));
+        const TRect band{box.left, static_cast<int32_t>(top), box.right, static_cast<int32_t>(top + rows)};
+        surface->DrawColor(m_color, m_mask.Get(), {0, 0, width, rows}, band, GetTransparentLevel(), kBlendNormal);
+    }
 }
 
 void TRectWidget::ReleaseReferences()
