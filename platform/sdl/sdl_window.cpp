@@ -182,6 +182,7 @@ bool TSdlWindow::SetDisplayMode(const TDisplayMode& mode)
         }
     }
     m_fullScreen = mode.fullScreen;
+    m_shownStale = true;
     if (SDL_RenderSetLogicalSize(m_renderer, mode.width, mode.height) != 0) {
         LogSdlError("cannot set the logical size");
         return false;
@@ -203,6 +204,18 @@ void TSdlWindow::Restore()
 
 void TSdlWindow::Queue(const SDL_Event& event)
 {
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: m_shownStale = true; break;
+        default: break;
+        }
+    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        m_shownStale = true;
+    }
     m_translated.clear();
     m_translator.Translate(event, m_translated);
     m_queue.PostAll(m_translated);
@@ -301,7 +314,23 @@ bool TSdlWindow::Present(const std::uint32_t* pixels, std::int32_t width, std::i
         }
         // The back buffer has no alpha: its alpha byte must not show.
         SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+        m_shownStale = true;
     }
+    // NOTE: a still screen presents the same frame a hundred times a second; comparing it costs
+    // far less than uploading and showing it again, above all on a software renderer.
+    const std::size_t rowWords = static_cast<std::size_t>(width);
+    const std::size_t frameWords = rowWords * static_cast<std::size_t>(height);
+    const auto rowAt = [&](std::int32_t y) {
+        return pixels + static_cast<std::size_t>(y) * (static_cast<std::size_t>(strideBytes) / 4);
+    };
+    bool same = !m_shownStale && !m_presentFailed && m_shownFrame.size() == frameWords;
+    for (std::int32_t y = 0; same && y < height; ++y)
+        same = std::memcmp(rowAt(y), m_shownFrame.data() + y * rowWords, rowWords * 4) == 0;
+    if (same) return true;
+    m_shownFrame.resize(frameWords);
+    for (std::int32_t y = 0; y < height; ++y)
+        std::memcpy(m_shownFrame.data() + y * rowWords, rowAt(y), rowWords * 4);
+    m_shownStale = false;
     if (SDL_UpdateTexture(m_texture, nullptr, pixels, strideBytes) != 0) {
         if (!m_presentFailed) LogSdlError("cannot upload the frame");
         m_presentFailed = true;

@@ -71,6 +71,10 @@ private:
     std::int32_t m_textureWidth = 0;
     std::int32_t m_textureHeight = 0;
     bool m_presentFailed = false;     // a failure is reported once, not once per frame
+    // The last frame uploaded: a frame equal to it is not uploaded and shown again unless the
+    // window lost what it showed (exposed, resized, a new display mode).
+    std::vector<std::uint32_t> m_shownFrame;
+    bool m_shownStale = true;
 
     TMessageQueue m_queue;
     TSdlEventTranslator m_translator;

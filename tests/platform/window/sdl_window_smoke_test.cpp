@@ -101,6 +101,39 @@ TEST_F(SdlWindowSmokeTest, PresentedFrameReadsBackPixelForPixel)
     EXPECT_STREQ(SDL_GetWindowTitle(m_window.GetSdlWindow()), "glintmarsh \xE2\x80\x93 smoke");
 }
 
+// A frame equal to the one shown is not shown again; every change still shows, down to one
+// pixel on the last row of a strided frame.
+TEST_F(SdlWindowSmokeTest, RepeatedFramesLeaveTheWindowShowingTheLatest)
+{
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 8;
+    constexpr int kStride = 20;
+    ASSERT_TRUE(m_window.SetDisplayMode({kWidth, kHeight, false}));
+    m_window.Show();
+    const std::vector<std::uint32_t> first = Pattern(kWidth, kHeight, kStride);
+    std::vector<std::uint32_t> second = first;
+    second[static_cast<std::size_t>((kHeight - 1) * kStride + kWidth - 1)] ^= 0x00FFFFFFu;
+    const auto corner = [&] {
+        std::vector<std::uint32_t> shown;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        EXPECT_TRUE(m_window.ReadFrame(shown, width, height));
+        return shown.empty() ? 0u : shown.back() & 0xFFFFFFu;
+    };
+    const std::uint32_t firstCorner = first[static_cast<std::size_t>((kHeight - 1) * kStride + kWidth - 1)] & 0xFFFFFFu;
+    const std::uint32_t secondCorner = second[static_cast<std::size_t>((kHeight - 1) * kStride + kWidth - 1)] & 0xFFFFFFu;
+    const std::vector<std::uint32_t>* const order[] = {&first, &first, &second, &second, &first};
+    for (const std::vector<std::uint32_t>* frame : order) {
+        ASSERT_TRUE(m_window.Present(frame->data(), kWidth, kHeight, kStride * 4));
+        EXPECT_EQ(corner(), frame == &first ? firstCorner : secondCorner);
+    }
+    // The padding past each row's end is not part of the frame.
+    std::vector<std::uint32_t> padded = first;
+    padded[static_cast<std::size_t>(kWidth)] ^= 0x00FFFFFFu;
+    ASSERT_TRUE(m_window.Present(padded.data(), kWidth, kHeight, kStride * 4));
+    EXPECT_EQ(corner(), firstCorner);
+}
+
 // The X11 driver shows a title beyond ASCII only under a UTF-8 character locale.
 TEST_F(SdlWindowSmokeTest, WindowRunsUnderAUtf8CharacterLocale)
 {
