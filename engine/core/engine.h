@@ -90,11 +90,11 @@ public:
 private:
     uint32_t Now() const;
     void SetDefaults();
-    bool CreateGameWindow();
-    bool InitDirectDraw();
+    [[nodiscard]] bool CreateGameWindow();
+    [[nodiscard]] bool InitDirectDraw();
     void ReadPixelFormat();
     void InitSound();
-    bool LoadGame(std::string_view gameFile);
+    [[nodiscard]] bool LoadGame(std::string_view gameFile);
     bool ApplyScreenSettings();
     bool EnterDisplayMode(bool fullScreen);
     int32_t FullScreenDepth() const;

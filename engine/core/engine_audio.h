@@ -31,7 +31,7 @@ public:
 
     // A device from the installed factory, started; false (audio off) without one or when it
     // does not start.
-    bool Init();
+    [[nodiscard]] bool Init();
     // Frees the device's output and everything loaded; audio is off afterwards. NOTE: the
     // device object itself stays until this object goes, so that tests can read what it did.
     void Free();

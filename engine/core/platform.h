@@ -53,7 +53,7 @@ public:
     // --- The window. Operations on a window that does not exist do nothing (and answer false).
 
     // Creates the window, hidden, with the title. False when the window system cannot make it.
-    virtual bool Create(std::string_view title) = 0;
+    [[nodiscard]] virtual bool Create(std::string_view title) = 0;
     // Destroys the window. When one existed, WM_DESTROY is sent: it is the next message taken,
     // and it arrives after the window is gone.
     virtual void Destroy() = 0;
@@ -128,7 +128,7 @@ public:
     // --- The shell: opens a document or a web address in the user's default program. Answers
     // whether the opener started; it does not wait for it, and it does not minimise (the
     // engine posts the minimise command).
-    virtual bool OpenDocument(std::string_view target) = 0;
+    [[nodiscard]] virtual bool OpenDocument(std::string_view target) = 0;
 
 protected:
     // Queues a message ahead of everything posted (see TMessageQueue).

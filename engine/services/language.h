@@ -14,7 +14,7 @@ void SetVariable(std::string_view name, std::string_view value);
 // Empties the entries, loads the default language file, then languageName + ".lng" from the
 // program's "Languages" folder. True when either file held a "strings" element. A default file
 // that does not parse raises TEngineError.
-bool LoadLanguage(std::string_view languageName);
+[[nodiscard]] bool LoadLanguage(std::string_view languageName);
 
 std::string GetLanguageId();
 std::string GetLanguageName();

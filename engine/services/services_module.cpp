@@ -47,7 +47,7 @@ void StartEngineRoutines()
     std::vector<std::string> writable{GetAppPath()};
     if (std::string user = GetUserDataPath(); !user.empty()) writable.push_back(std::move(user));
     SetWritableFolders(std::move(writable));
-    LoadLanguage("");
+    (void)LoadLanguage(""); // a language that cannot be read is said where it is found
 }
 
 } // namespace glint

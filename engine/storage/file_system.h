@@ -28,7 +28,7 @@ std::string GetCurrentFolder();
 
 // Creates the folder and its missing parents; true when it exists afterwards. A trailing "\"
 // is ignored. An empty path raises TEngineError.
-bool CreateFolderChain(std::string_view path);
+[[nodiscard]] bool CreateFolderChain(std::string_view path);
 
 // The rights of a file that WriteFileAtomically writes: those of the file it replaces (a new
 // one gets 0666 less the umask), or owner-only (0600) whatever the old file had.

@@ -67,7 +67,7 @@ public:
     virtual void SetChildText(std::string_view name, const TVariant& value) = 0;
     // Appends a deep copy of the other storage's element as the last child; false when the
     // other is not an XML storage.
-    virtual bool AppendCopy(IHierStorage* other) = 0;
+    [[nodiscard]] virtual bool AppendCopy(IHierStorage* other) = 0;
     // Removes the other storage's element from this element's children. Storages bound to
     // the removed element or below it become unbound.
     virtual void RemoveChild(IHierStorage* child) = 0;
@@ -105,13 +105,13 @@ public:
     // does not parse (the storage is then unchanged).
     [[nodiscard]] virtual bool LoadFromFile(std::string_view path) = 0;
     [[nodiscard]] virtual bool LoadFromText(std::string_view text) = 0;
-    virtual bool LoadObject(IHierPersist* object) = 0;
+    [[nodiscard]] virtual bool LoadObject(IHierPersist* object) = 0;
     // Replaces the file (a "res:" path writes nothing): the old file stays whole until the new
     // one is complete. A file that cannot be written raises TEngineError.
-    virtual bool SaveToFile(std::string_view path) = 0;
+    [[nodiscard]] virtual bool SaveToFile(std::string_view path) = 0;
     // The document's XML text, UTF-8.
     virtual std::string SaveToText() = 0;
-    virtual bool SaveObject(IHierPersist* object) = 0;
+    [[nodiscard]] virtual bool SaveObject(IHierPersist* object) = 0;
 };
 
 // The load and save side of a persistent object, as the storage root drives it.

@@ -734,7 +734,8 @@ void WriteStorageSpec(IHierStorage* storage, std::string_view spec)
     const auto cut = file.rfind('\\');
     const std::string folder = cut == std::string::npos ? "" : file.substr(0, cut);
     const std::string chain = file.front() == '\\' ? folder : GetCurrentFolder() + "\\" + folder;
-    if (!chain.empty()) CreateFolderChain(chain);
+    // A chain that cannot be made is said where it is found, and the write below then fails.
+    if (!chain.empty()) (void)CreateFolderChain(chain);
     if (!WriteFileAtomically(file, text)) throw TEngineError("cannot write storage file " + file);
 }
 

@@ -167,7 +167,7 @@ private:
     bool DrawColorOnce(uint32_t colour, ISurface& mask, const TRect& sourceRect, const TRect& destRect,
                        uint8_t opacity, int mode);
     // The whole source copied, all four bytes, with its corner at (x, y), through the clip step.
-    bool CopyWhole(ISurface& source, int x, int y);
+    [[nodiscard]] bool CopyWhole(ISurface& source, int x, int y);
     void ShiftSubPixel(ISurface& source, double fx, double fy);
 
     int m_width = 0;

@@ -165,7 +165,7 @@ public:
     ISettingsCommandCollection* GetCommands() { return m_commands.Get(); }
     // Parses a file's text and loads its commands, as LoadSettingsFile does once the file is
     // read; false (one line, naming the source) when nothing could be loaded.
-    bool LoadCommandsFromText(std::string_view text, std::string_view source);
+    [[nodiscard]] bool LoadCommandsFromText(std::string_view text, std::string_view source);
 
 private:
     std::string m_fileName;

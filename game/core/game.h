@@ -105,8 +105,8 @@ protected:
 private:
     // The engine's value replaced when it knows the name and the value differs.
     bool PushParamToEngine(std::string_view name, const TVariant& value);
-    bool LoadPersistentParam(std::string_view name);
-    bool SavePersistentParam(std::string_view name);
+    [[nodiscard]] bool LoadPersistentParam(std::string_view name);
+    [[nodiscard]] bool SavePersistentParam(std::string_view name);
     // Every screen of the stack that has become invisible goes, the top first; the one below
     // each is activated and told.
     void PopClosedScreens();

@@ -22,7 +22,7 @@ public:
     // Starts the opener with the target as its one argument. False (and a log line) for an
     // empty target, one that starts with "-" (the opener would take it for an option), or when
     // the program cannot be started.
-    bool Open(std::string_view target);
+    [[nodiscard]] bool Open(std::string_view target);
 
     // Collects the children that have ended; never waits.
     void Reap();

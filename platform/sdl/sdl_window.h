@@ -52,7 +52,7 @@ public:
     // What the window shows now (the last presented frame, scaled as the display mode has
     // it), read back from the renderer as 0xAARRGGBB rows of the window's output size. False
     // before the first frame. For checks and screenshots; slow.
-    bool ReadFrame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
+    [[nodiscard]] bool ReadFrame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
     // The SDL window itself (nothing before Create), for checks.
     SDL_Window* GetSdlWindow() const { return m_window; }
 

@@ -104,7 +104,7 @@ TEST_F(LanguageTest, MissingAndBrokenFiles)
         SetDefaultLanguageFile(path);
         log.ClearLines();
         try {
-            LoadLanguage("");
+            (void)LoadLanguage("");
             ADD_FAILURE() << b.file << " did not raise";
         } catch (const TEngineError& error) {
             EXPECT_NE(std::string(error.what()).find(path + " " + b.why), std::string::npos) << error.what();

@@ -56,7 +56,7 @@ TEST(FileSystemTest, CreateFolderChainMakesMissingParentsOnly)
     test::TLogCapture log;
     EXPECT_FALSE(CreateFolderChain(Under(dir, "Existing/keep.txt/sub")));
     EXPECT_TRUE(log.Contains("keep.txt"));
-    EXPECT_THROW(CreateFolderChain(""), TEngineError);
+    EXPECT_THROW((void)CreateFolderChain(""), TEngineError);
 }
 
 TEST(FileSystemTest, AtomicWriteReplacesTheWholeFileAndKeepsItsMode)
