@@ -24,6 +24,7 @@
 #include "game/screens/screens_module.h"
 #include "widgets/core/widgets_module.h"
 #include "widgets/functions/function_registry.h"
+#include "fuzz_element.h"
 
 namespace {
 
@@ -62,14 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    Ref<IHierStorage> element;
-    try {
-        element = ParseStorage(text);
-    } catch (const TEngineError&) {
-        return 0; // text the XML parser rejects
-    }
-    if (!element || element->GetName().empty()) return 0;
+    const Ref<IHierStorage> element = fuzz::ParseFuzzElement(data, size);
+    if (!element) return 0;
 
     Ref<TGame> game = Create<TGame>();
     try {

@@ -348,6 +348,8 @@ TEST_F(SampleLoadTest, RandomlyDamagedFilesAreSafe)
     std::mt19937 random(1234);
     test::TLogCapture log;
     std::vector<float> out(2 * 256);
+    int played = 0;
+    int refused = 0;
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t f = 0; f < std::size(files); ++f) {
             Bytes file = files[f];
@@ -356,7 +358,11 @@ TEST_F(SampleLoadTest, RandomlyDamagedFilesAreSafe)
             if (random() % 4 == 0) file.resize(random() % file.size());
             const bool music = f == 3;
             const AudioHandle handle = music ? m_mixer.MusicLoad(file) : m_mixer.SampleLoad(file, 2, round % 2 == 0);
-            if (handle == kNoAudioHandle) continue;
+            if (handle == kNoAudioHandle) {
+                ++refused;
+                continue;
+            }
+            ++played;
             const AudioHandle channel = music ? handle : m_mixer.SampleGetChannel(handle);
             m_mixer.ChannelPlay(channel, true);
             m_mixer.Render(out.data(), 256);
@@ -364,6 +370,10 @@ TEST_F(SampleLoadTest, RandomlyDamagedFilesAreSafe)
             else m_mixer.SampleFree(handle);
         }
     }
+    // Both ways were taken: damaged files that still load play, the others are refused.
+    EXPECT_GT(played, 0);
+    EXPECT_GT(refused, 0);
+    for (const float sample : out) EXPECT_TRUE(std::isfinite(sample));
 }
 
 } // namespace
